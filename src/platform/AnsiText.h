@@ -1,0 +1,39 @@
+#pragma once
+
+// Single-byte Windows ANSI text, as the game's files store names and titles.
+// The code page follows the user's locale the way Windows picks its ANSI code
+// page; the environment variable ZINTRA_CODEPAGE overrides it ("1251",
+// "windows-1251" and "CP1251" all name the same page).
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+namespace platform {
+
+// The code page number Windows would use for this locale (1250..1258).
+int codePageForLocale(const QLocale& locale);
+
+// The code page in force: ZINTRA_CODEPAGE if set and known, else the locale's.
+int activeCodePage();
+
+// One code page's conversion in both directions. Characters without a mapping
+// become "?".
+class AnsiCodec {
+public:
+    explicit AnsiCodec(int codePage);
+
+    int codePage() const { return codePage_; }
+    QByteArray encode(const QString& text) const;
+    QString decode(const QByteArray& bytes) const;
+
+private:
+    int codePage_;
+    char32_t toUnicode_[256];
+};
+
+// Conversion with the active code page.
+QByteArray toAnsi(const QString& text);
+QString fromAnsi(const QByteArray& bytes);
+
+}  // namespace platform
