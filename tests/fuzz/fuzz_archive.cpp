@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes to the data archive reader as "zintra.dat" and asks for a
+// few members. Anything but a clean extraction, an IoError or the damaged-archive
+// ending is a fault.
+
+#include "files/Archive.h"
+#include "platform/IoError.h"
+#include "platform/ProgramEnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+struct Ended {};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    static const bool ready = [] {
+        platform::setProgramEndHandler([](const QString&, const QString&, bool) { throw Ended{}; });
+        return QDir::setCurrent(dir.path());
+    }();
+    if (!ready)
+        return 0;
+    {
+        QFile f("zintra.dat");
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    WavCounter = 0;
+    for (const char* name : {"Main.bmp", "Boom.wav", "Morvel.mid", "zinico.bmp"}) {
+        try {
+            ExpandFile(QString::fromLatin1(name));
+            archive::readDirectory("zintra.dat");
+        } catch (const platform::IoError&) {
+        } catch (const Ended&) {
+            return 0;
+        }
+    }
+    return 0;
+}
