@@ -1,0 +1,33 @@
+#pragma once
+
+// Our own reading of a standard MIDI file: its header, tracks and tempo map. The
+// music player takes the piece's length from here (the synthesizer reports the
+// end of a song late), and converts between ticks and milliseconds with it.
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct MidiTiming {
+    int format = 0;
+    int trackCount = 0;
+    int division = 0;           // ticks per quarter note, or the SMPTE word as stored
+    std::int64_t totalTicks = 0;  // the last event of the longest track
+    double lengthMs = 0;
+
+    struct TempoChange {
+        std::int64_t tick;
+        int microsPerQuarter;
+    };
+    std::vector<TempoChange> tempoMap;  // always starts at tick 0
+
+    double ticksToMs(std::int64_t tick) const;
+};
+
+// Nothing when the bytes are not a MIDI file that can be read to its end.
+std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes);
+
+}  // namespace platform

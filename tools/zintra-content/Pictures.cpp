@@ -1,0 +1,433 @@
+#include "Content.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QtEndian>
+#include <array>
+
+namespace content {
+
+namespace {
+
+// Colours chosen to differ in brightness (luma) as well as in hue, so that
+// players with red-green colour blindness still tell them apart.
+constexpr std::array<QRgb, 8> palette = {
+    0xff141a2a,  // 0: the empty well
+    0xffa060e0,  // 1: violet (luma 130)
+    0xffc83a30,  // 2: red (99)
+    0xfff7d23e,  // 3: yellow (204)
+    0xff2c58d8,  // 4: blue (90)
+    0xffff9f40,  // 5: orange (177)
+    0xff4cd268,  // 6: green (158)
+    0xffb0e8f0,  // 7: ice (216; also every figure when colours are off)
+};
+
+const QColor wellColour(0x14, 0x1a, 0x2a);
+const QColor panelDark(0x1d, 0x26, 0x3d);
+const QColor panelLight(0x3a, 0x4d, 0x78);
+const QColor accent(0xf7, 0xd2, 0x3e);
+
+QFont font(const QString& family, int pixelSize, bool bold = true, bool italic = false)
+{
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+// A bevelled block: light top-left edge, dark bottom-right edge, a soft face.
+void drawBlock(QPainter& p, const QRect& r, const QColor& base)
+{
+    const int edge = std::max(1, r.width() / 7);
+    p.fillRect(r, base);
+    QLinearGradient face(r.topLeft(), r.bottomRight());
+    face.setColorAt(0, base.lighter(118));
+    face.setColorAt(1, base.darker(112));
+    p.fillRect(r.adjusted(edge, edge, -edge, -edge), face);
+    const QColor light = base.lighter(165);
+    const QColor dark = base.darker(220);
+    for (int i = 0; i < edge; ++i) {
+        p.setPen(light);
+        p.drawLine(r.left() + i, r.top() + i, r.right() - i, r.top() + i);
+        p.drawLine(r.left() + i, r.top() + i, r.left() + i, r.bottom() - i);
+        p.setPen(dark);
+        p.drawLine(r.left() + i + 1, r.bottom() - i, r.right() - i, r.bottom() - i);
+        p.drawLine(r.right() - i, r.top() + i + 1, r.right() - i, r.bottom() - i);
+    }
+    // a small highlight near the top-left corner
+    p.fillRect(QRect(r.left() + edge + 1, r.top() + edge + 1, std::max(1, edge), std::max(1, edge)),
+               base.lighter(190));
+}
+
+void drawWell(QPainter& p, const QRect& r)
+{
+    p.fillRect(r, wellColour);
+    p.setPen(QColor(0x1f, 0x27, 0x3c));
+    for (int x = r.left() + 17; x <= r.right(); x += 18)
+        p.drawLine(x, r.top(), x, r.bottom());
+    for (int y = r.top() + 17; y <= r.bottom(); y += 18)
+        p.drawLine(r.left(), y, r.right(), y);
+}
+
+// Text with a dark shadow, for captions on the panels.
+void shadowText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& colour)
+{
+    p.setPen(QColor(0, 0, 0, 170));
+    p.drawText(r.translated(1, 1), flags, text);
+    p.setPen(colour);
+    p.drawText(r, flags, text);
+}
+
+void sunkenFrame(QPainter& p, const QRect& r)
+{
+    p.setPen(QColor(0x0a, 0x0e, 0x18));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(0x5d, 0x72, 0xa6));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// Figure shapes in their first orientation, as cells (dx, dy), for decoration.
+struct Shape {
+    int colour;
+    std::array<QPoint, 4> cells;
+};
+constexpr std::array<Shape, 7> shapes = {{
+    {3, {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}},
+    {7, {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)}},
+    {6, {QPoint(1, 0), QPoint(2, 0), QPoint(0, 1), QPoint(1, 1)}},
+    {2, {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(2, 1)}},
+    {1, {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
+    {5, {QPoint(2, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
+    {4, {QPoint(0, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
+}};
+
+void drawShape(QPainter& p, int figure, QPoint origin, int cell, bool upright = false)
+{
+    for (QPoint c : shapes[size_t(figure)].cells) {
+        const QPoint at = upright ? QPoint(c.y(), c.x()) : c;
+        drawBlock(p, QRect(origin + at * cell, QSize(cell, cell)), blockColour(shapes[size_t(figure)].colour));
+    }
+}
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+void backgroundGradient(QPainter& p, const QRect& r)
+{
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0x2b, 0x3a, 0x62));
+    g.setColorAt(1, QColor(0x12, 0x18, 0x2c));
+    p.fillRect(r, g);
+}
+
+}  // namespace
+
+QColor blockColour(int colour)
+{
+    return QColor::fromRgb(palette[size_t(std::clamp(colour, 0, 7))]);
+}
+
+QImage cellPicture(int colour)
+{
+    QImage image = canvas(18, 18);
+    QPainter p(&image);
+    if (colour == 0)
+        drawWell(p, image.rect());
+    else
+        drawBlock(p, image.rect(), blockColour(colour));
+    return image;
+}
+
+QImage splashPicture()
+{
+    QImage image = canvas(263, 134);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    backgroundGradient(p, image.rect());
+    // a small glass at the right with figures falling into it
+    const QRect glass(186, 14, 8 * 8 + 2, 16 * 6 + 10);
+    p.fillRect(glass, wellColour);
+    p.setPen(QColor(0x5d, 0x72, 0xa6));
+    p.drawRect(glass.adjusted(0, 0, -1, -1));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawShape(p, 1, QPoint(glass.left() + 1, glass.bottom() - 8), 8);
+    drawShape(p, 0, QPoint(glass.left() + 33, glass.bottom() - 16), 8);
+    drawShape(p, 5, QPoint(glass.left() + 41, glass.bottom() - 24), 8);
+    drawShape(p, 2, QPoint(glass.left() + 1, glass.bottom() - 24), 8);
+    drawShape(p, 4, QPoint(glass.left() + 17, glass.top() + 20), 8);
+    drawShape(p, 3, QPoint(150, 110), 8);
+    drawShape(p, 6, QPoint(116, 110), 8);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font("Liberation Sans", 40, true, true));
+    shadowText(p, QRect(12, 18, 190, 50), Qt::AlignLeft | Qt::AlignVCenter, "ZINTRA", accent);
+    p.setFont(font("Liberation Sans", 22, true, true));
+    shadowText(p, QRect(16, 62, 180, 30), Qt::AlignLeft | Qt::AlignVCenter, "Classic", Qt::white);
+    p.setFont(font("Liberation Sans", 11, false));
+    shadowText(p, QRect(18, 100, 160, 18), Qt::AlignLeft | Qt::AlignVCenter, "version 1.03", QColor(0xc8, 0xd4, 0xf0));
+    p.setPen(QColor(0x5d, 0x72, 0xa6));
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
+}
+
+QImage titlePicture()
+{
+    QImage image = canvas(251, 340);
+    QPainter p(&image);
+    backgroundGradient(p, image.rect());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // the title at the top left, above the music buttons
+    p.setFont(font("Liberation Sans", 24, true, true));
+    shadowText(p, QRect(6, 2, 140, 30), Qt::AlignLeft | Qt::AlignVCenter, "ZINTRA", accent);
+    p.setFont(font("Liberation Sans", 11, true, true));
+    shadowText(p, QRect(118, 14, 70, 18), Qt::AlignLeft | Qt::AlignVCenter, "Classic", Qt::white);
+
+    // the side panel: a raised plate behind the counters and buttons
+    const QRect side(150, 44, 98, 290);
+    p.fillRect(side, panelDark);
+    p.setPen(panelLight);
+    p.drawRect(side.adjusted(0, 0, -1, -1));
+
+    p.setFont(font("Liberation Sans", 10, true));
+    const struct {
+        const char* text;
+        int top;
+    } captions[] = {{"SCORE", 59}, {"LINES", 105}, {"LEVEL", 153}, {"NEXT", 201}};
+    for (const auto& c : captions)
+        shadowText(p, QRect(154, c.top, 89, 15), Qt::AlignHCenter | Qt::AlignVCenter, c.text, QColor(0xc8, 0xd4, 0xf0));
+    // wells behind the counters and the preview
+    for (int top : {75, 121, 169})
+        p.fillRect(QRect(154, top, 89, 15), QColor(0x0c, 0x10, 0x1c));
+    p.fillRect(QRect(153, 217, 91, 49), QColor(0x0c, 0x10, 0x1c));
+    // a calm plate behind the six command buttons
+    p.fillRect(QRect(156, 272, 85, 58), QColor(0x26, 0x31, 0x4f));
+    sunkenFrame(p, QRect(156, 272, 85, 58));
+
+    // the playfield area: what shows through when no game runs
+    const QRect field(4, 47, 144, 289);
+    drawWell(p, field);
+    sunkenFrame(p, field.adjusted(-1, -1, 0, 0));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawShape(p, 4, QPoint(40, 120), 18);
+    drawShape(p, 1, QPoint(22, 300), 18);
+    drawShape(p, 0, QPoint(94, 282), 18);
+    drawShape(p, 2, QPoint(4, 264), 18);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font("Liberation Sans", 26, true, true));
+    shadowText(p, QRect(4, 170, 144, 34), Qt::AlignHCenter | Qt::AlignVCenter, "ZINTRA", accent);
+    p.setFont(font("Liberation Sans", 12, true));
+    shadowText(p, QRect(4, 206, 144, 20), Qt::AlignHCenter | Qt::AlignVCenter, "F4 - new game", Qt::white);
+    p.setFont(font("Liberation Sans", 10, false));
+    shadowText(p, QRect(4, 226, 144, 16), Qt::AlignHCenter | Qt::AlignVCenter, "F1 - help", QColor(0xc8, 0xd4, 0xf0));
+    // the strip of the music controls
+    p.fillRect(QRect(3, 37, 134, 11), QColor(0x0c, 0x10, 0x1c));
+    return image;
+}
+
+QImage pausePicture()
+{
+    QImage image = canvas(144, 289);
+    QPainter p(&image);
+    // a dimmed diagonal pattern
+    p.fillRect(image.rect(), QColor(0x10, 0x15, 0x24));
+    p.setPen(QColor(0x1b, 0x23, 0x38));
+    for (int d = -289; d < 144; d += 9)
+        p.drawLine(d, 289, d + 289, 0);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QRect plate(12, 112, 120, 64);
+    p.setBrush(QColor(0x1d, 0x26, 0x3d));
+    p.setPen(QColor(0x5d, 0x72, 0xa6));
+    p.drawRoundedRect(plate, 6, 6);
+    p.setFont(font("Liberation Sans", 26, true, true));
+    shadowText(p, plate.adjusted(0, 4, 0, -24), Qt::AlignCenter, "PAUSE", accent);
+    p.setFont(font("Liberation Sans", 11, true));
+    shadowText(p, plate.adjusted(0, 38, 0, -4), Qt::AlignCenter, "F5 - continue", Qt::white);
+    return image;
+}
+
+QImage top10Picture()
+{
+    QImage image = canvas(200, 45);
+    QPainter p(&image);
+    backgroundGradient(p, image.rect());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    drawShape(p, 3, QPoint(8, 14), 8);
+    drawShape(p, 4, QPoint(170, 14), 8);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font("Liberation Sans", 30, true, true));
+    shadowText(p, image.rect(), Qt::AlignCenter, "TOP 10", accent);
+    p.setPen(QColor(0x5d, 0x72, 0xa6));
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
+}
+
+QImage flagPicture()
+{
+    QImage image = canvas(200, 100);
+    QPainter p(&image);
+    // three equal horizontal stripes; the last takes the odd pixel
+    p.fillRect(QRect(0, 0, 200, 33), Qt::white);
+    p.fillRect(QRect(0, 33, 200, 33), QColor(0x00, 0x39, 0xa6));
+    p.fillRect(QRect(0, 66, 200, 34), QColor(0xd5, 0x2b, 0x1e));
+    return image;
+}
+
+QImage iconPicture(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const int cell = size / 4;
+    // the glass: two walls and a floor
+    const QColor wall(0xc8, 0xd4, 0xf0);
+    const int wallWidth = std::max(1, size / 16);
+    p.fillRect(QRect(0, size / 4, wallWidth, size - size / 4), wall);
+    p.fillRect(QRect(size - wallWidth, size / 4, wallWidth, size - size / 4), wall);
+    p.fillRect(QRect(0, size - wallWidth, size, wallWidth), wall);
+    p.fillRect(QRect(wallWidth, size / 4, size - 2 * wallWidth, size - size / 4 - wallWidth), QColor(0x14, 0x1a, 0x2a));
+    // a T falling into it over a filled bottom row
+    const int inner = size - 2 * wallWidth;
+    const int c = inner / 4;
+    const int floorTop = size - wallWidth - c;
+    for (int i = 0; i < 4; ++i)
+        if (i != 2)
+            drawBlock(p, QRect(wallWidth + i * c, floorTop, c, c), blockColour(i == 0 ? 4 : 6));
+    const QPoint t(wallWidth + c / 2, 0);
+    drawBlock(p, QRect(t + QPoint(c, 0), QSize(c, c)), blockColour(3));
+    for (int i = 0; i < 3; ++i)
+        drawBlock(p, QRect(t + QPoint(i * c, c), QSize(c, c)), blockColour(3));
+    Q_UNUSED(cell);
+    return image;
+}
+
+QByteArray bmpBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray icoBytes(const std::vector<QImage>& images)
+{
+    auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto le32 = [](QByteArray& b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    std::vector<QByteArray> bodies;
+    for (const QImage& source : images) {
+        const QImage img = source.convertToFormat(QImage::Format_ARGB32);
+        const int w = img.width(), h = img.height();
+        const int maskStride = ((w + 31) / 32) * 4;
+        QByteArray body;
+        le32(body, 40);
+        le32(body, quint32(w));
+        le32(body, quint32(h * 2));  // colour and mask halves
+        le16(body, 1);
+        le16(body, 32);
+        le32(body, 0);
+        le32(body, quint32(w * h * 4 + maskStride * h));
+        le32(body, 0);
+        le32(body, 0);
+        le32(body, 0);
+        le32(body, 0);
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb px = img.pixel(x, y);
+                body.append(char(qBlue(px))).append(char(qGreen(px))).append(char(qRed(px))).append(char(qAlpha(px)));
+            }
+        for (int y = h - 1; y >= 0; --y) {
+            QByteArray row(maskStride, '\0');
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(img.pixel(x, y)) < 128)
+                    row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+            body += row;
+        }
+        bodies.push_back(body);
+    }
+    QByteArray out;
+    le16(out, 0);
+    le16(out, 1);
+    le16(out, int(images.size()));
+    quint32 offset = 6 + 16 * quint32(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        out.append(char(images[i].width() & 0xff)).append(char(images[i].height() & 0xff));
+        out.append('\0').append('\0');
+        le16(out, 1);
+        le16(out, 32);
+        le32(out, quint32(bodies[i].size()));
+        le32(out, offset);
+        offset += quint32(bodies[i].size());
+    }
+    for (const QByteArray& b : bodies)
+        out += b;
+    return out;
+}
+
+QImage contactSheet()
+{
+    struct Entry {
+        QString name;
+        QImage image;
+    };
+    std::vector<Entry> entries = {{"Main.bmp", splashPicture()}, {"Zintra.bmp", titlePicture()},
+                                  {"Pause.bmp", pausePicture()}, {"TOP10.bmp", top10Picture()},
+                                  {"rus.bmp", flagPicture()},    {"zinico.bmp 32", iconPicture(32)},
+                                  {"zinico.bmp 16", iconPicture(16)}};
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({QStringLiteral("ZINRO%1.BMP").arg(i), cellPicture(i)});
+
+    const int margin = 16, labelHeight = 18;
+    // Lay the pictures out in rows no wider than 1200 pixels.
+    std::vector<QRect> places;
+    int x = margin, y = margin, rowHeight = 0, width = 0;
+    for (const Entry& e : entries) {
+        const QSize s = e.image.size() * 2;
+        const int w = std::max(s.width(), 110);
+        if (x + w > 1200 - margin) {
+            x = margin;
+            y += rowHeight + labelHeight + margin;
+            rowHeight = 0;
+        }
+        places.push_back(QRect(QPoint(x, y), s));
+        x += w + margin;
+        rowHeight = std::max(rowHeight, s.height());
+        width = std::max(width, x);
+    }
+    QImage sheet(width, y + rowHeight + labelHeight + margin, QImage::Format_RGB32);
+    sheet.fill(QColor(0x30, 0x30, 0x30));
+    QPainter p(&sheet);
+    p.setFont(font("Liberation Sans", 12, false));
+    p.setPen(Qt::white);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        // a checkerboard shows the icon's transparency
+        p.setClipRect(places[i]);
+        for (int cy = 0; cy < places[i].height(); cy += 8)
+            for (int cx = 0; cx < places[i].width(); cx += 8)
+                p.fillRect(QRect(places[i].topLeft() + QPoint(cx, cy), QSize(8, 8)),
+                           ((cx + cy) / 8) % 2 ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa0, 0xa0));
+        p.drawImage(places[i], entries[i].image);  // pixel doubling, no smoothing
+        p.setClipping(false);
+        p.drawText(QRect(places[i].left(), places[i].bottom() + 2, 200, labelHeight), Qt::AlignLeft, entries[i].name);
+    }
+    return sheet;
+}
+
+}  // namespace content

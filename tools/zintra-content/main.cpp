@@ -1,0 +1,43 @@
+// zintra-content: writes every picture, sound and the music of the game into a
+// folder, with a manifest that lists them in archive order ("Main.bmp" first).
+//
+//   zintra-content <folder>
+//   zintra-content --sheet <file.png>     a contact sheet of every picture at 2x
+
+#include "Content.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == "--sheet")
+        return content::contactSheet().save(args[1], "PNG") ? 0 : 1;
+    if (args.size() != 1) {
+        std::fputs("usage: zintra-content <folder> | --sheet <file.png>\n", stderr);
+        return 2;
+    }
+    const QDir dir(args[0]);
+    if (!QDir().mkpath(dir.path())) {
+        std::fprintf(stderr, "zintra-content: cannot create %s\n", qPrintable(args[0]));
+        return 1;
+    }
+    QByteArray manifest;
+    for (const auto& member : content::allMembers()) {
+        QFile file(dir.filePath(member.name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(member.bytes) != member.bytes.size()) {
+            std::fprintf(stderr, "zintra-content: cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        manifest += member.name.toUtf8() + '\n';
+    }
+    QFile list(dir.filePath("manifest"));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(manifest) != manifest.size())
+        return 1;
+    return 0;
+}
