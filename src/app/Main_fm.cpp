@@ -1,0 +1,27 @@
+#include "app/Main_fm.h"
+
+#include "files/Archive.h"
+
+#include <QPainter>
+
+QImage SplashPicture;
+
+TfmMain::TfmMain() : Form({platform::Frame::Bare, false, false})
+{
+    pbMain = new platform::PaintBox(client());
+    pbMain->onPaint = [this] { pbMainPaint(); };
+}
+
+void TfmMain::FormCreate()
+{
+    setClientSize(263, 134);
+    platform::place(pbMain, 0, 0, 263, 134);
+    SplashPicture = QImage();
+    SplashPicture.load(ExpandFile(QStringLiteral("Main.bmp")));
+    pbMain->invalidate();
+}
+
+void TfmMain::pbMainPaint()
+{
+    pbMain->draw([](QPainter& p) { p.drawImage(0, 0, SplashPicture); });
+}

@@ -1,0 +1,70 @@
+#include "app/Startup.h"
+
+#include "app/Main_fm.h"
+#include "dialogs/About_fm.h"
+#include "dialogs/Boss_fm.h"
+#include "dialogs/New_fm.h"
+#include "files/Archive.h"
+#include "files/Final_fm.h"
+#include "files/Name_fm.h"
+#include "files/SaveLoad_fm.h"
+#include "files/SavedName_fm.h"
+#include "files/Table_fm.h"
+#include "game/Game_fm.h"
+#include "platform/ErrorBox.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QImageReader>
+
+namespace app {
+
+void createWindows(platform::Application& application)
+{
+    // "Impact" would otherwise fall to a symbol font.
+    QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("Liberation Sans Narrow"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
+        platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);
+    });
+
+    auto* splash = application.createForm<TfmMain>();
+    splash->centreOnScreen();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    application.setTitle(QStringLiteral("Zintra Classic 1.03"));
+    // The program's own icon for its task-bar entry, from the data archive.
+    platform::runHandler([&] {
+        QImageReader reader(ExpandFile(QStringLiteral("zinico.bmp")));
+        QIcon icon;
+        for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+            reader.jumpToImage(i);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        application.setIcon(icon);
+    });
+
+    fmGame = new TfmGame;
+    application.setMainForm(fmGame);
+    platform::runCreate(fmGame);
+    fmAbout = application.createForm<TfmAbout>();
+    fmNew = application.createForm<TfmNew>();
+    fmFinal = application.createForm<TfmFinal>();
+    fmTable = application.createForm<TfmTable>();
+    fmName = application.createForm<TfmName>();
+    fmSavedName = application.createForm<TfmSavedName>();
+    fmLoadSave = application.createForm<TfmLoadSave>();
+    fmBoss = application.createForm<TfmBoss>();
+
+    splash->hide();
+    delete splash;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+// The name dialog for a new TOP10 entry. It cannot be cancelled, and it offers
+// the name typed last time in this run.
+
+#include "platform/Form.h"
+#include "platform/Widgets.h"
+
+class TfmName : public platform::Form {
+    Q_OBJECT
+public:
+    TfmName();
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+
+    platform::Label* lbEnterName;
+    QLineEdit* edName;
+    QPushButton* bbOk;
+
+    void bbOkClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool accepted_ = false;
+};
+
+extern TfmName* fmName;

@@ -1,0 +1,147 @@
+#include "files/SaveLoad_fm.h"
+
+#include "dialogs/New_fm.h"
+#include "files/SavedName_fm.h"
+#include "game/Game_fm.h"
+#include "game/Glass.h"
+#include "platform/AnsiText.h"
+#include "platform/Files.h"
+#include "platform/IoError.h"
+
+TfmLoadSave* fmLoadSave = nullptr;
+
+static const QString Empty = QStringLiteral("<empty>");
+
+TfmLoadSave::TfmLoadSave() : Form({platform::Frame::SystemTitle, false, false})
+{
+    setClientSize(173, 212);
+    QWidget* c = client();
+    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 173, 212);
+    lbSelect = new platform::Label(c);
+    lbSelect->setFont(platform::windowFont(11, true));
+    lbSelect->setAlignment(Qt::AlignCenter);
+    platform::place(lbSelect, 8, 8, 157, 13);
+    for (int n = 0; n < 5; ++n) {
+        bbSave[size_t(n)] = new QPushButton(c);
+        bbSave[size_t(n)]->setAutoDefault(true);
+        platform::place(bbSave[size_t(n)], 6, 28 + 28 * n, 161, 25);
+        connect(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
+    }
+    bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(32, 174, 109, 29), QRect(0, 0, 105, 25));
+    connect(bbCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TfmLoadSave::FormActivate()
+{
+    bbCancel->setFocus();
+    if (tag == 1) {
+        setCaption(QStringLiteral("Save game"));
+        lbSelect->setCaption(QStringLiteral("Select place for save"));
+    } else {
+        setCaption(QStringLiteral("Load game"));
+        lbSelect->setCaption(QStringLiteral("Select game for load"));
+    }
+    for (int n = 1; n <= 5; ++n) {
+        QString caption = Empty;
+        try {
+            const QByteArray bytes = platform::readFileHead(savedgame::slotFileName(n), savedgame::RecordSize);
+            if (bytes.size() == savedgame::RecordSize)
+                caption = platform::fromAnsi(savedgame::decode(bytes).Name);
+        } catch (const platform::IoError&) {
+        }
+        bbSave[size_t(n - 1)]->setText(caption);
+    }
+}
+
+void TfmLoadSave::bbSaveClick(int slot)
+{
+    slot_ = slot;
+    slotCaption_ = bbSave[size_t(slot - 1)]->text();
+    LoadSave();
+    close();
+}
+
+void TfmLoadSave::LoadSave()
+{
+    if (tag == 1)
+        save();
+    else
+        load();
+}
+
+void TfmLoadSave::save()
+{
+    auto& s = GameState;
+    fmSavedName->edGameName->setText(slotCaption_ != Empty ? slotCaption_ : QString());
+    fmSavedName->showModal();
+    if (fmSavedName->tag == 1)
+        return;
+    if (fmSavedName->edGameName->text().isEmpty())
+        fmSavedName->edGameName->setText(QStringLiteral("No name"));
+
+    TSavedGame g;
+    g.Name = platform::toAnsi(fmSavedName->edGameName->text().left(savedgame::NameCapacity));
+    g.Score = s.Score;
+    g.Lines = s.Lines;
+    g.Level = s.Level;
+    g.Marker = 1998;
+    auto flag = [](const QCheckBox* box) { return box->isChecked() ? -1 : 0; };
+    g.ShowNext = flag(fmNew->cbNext);
+    g.Colors = flag(fmNew->cbColors);
+    g.RandomColor = flag(fmNew->cbRndColor);
+    g.SuperLevel = flag(fmNew->cbTurbo);
+    g.ClassicRules = flag(fmNew->cbRules);
+    g.DropKey = flag(fmNew->cbDownKey);
+    g.NextFig = s.NextFig;
+    g.CurFig = s.CurFig;
+    g.FigRot = s.FigRot;
+    g.FigCol = s.FigCol;
+    g.FigRow = s.FigRow - 1;
+    g.Interval = fmGame->tZintra.interval();
+    g.LevelLines = s.LevelLines;
+    // The glass without the falling figure. The game is paused here, so the
+    // figure is taken out and put back in the model only: the pause picture
+    // stays on screen untouched.
+    ::FErase(s);
+    g.Glass = s.Glass;
+    ::FDraw(s);
+    platform::writeFileAtomic(savedgame::slotFileName(slot_), savedgame::encode(g));
+}
+
+void TfmLoadSave::load()
+{
+    auto& s = GameState;
+    const QString file = savedgame::slotFileName(slot_);
+    QByteArray bytes;
+    try {
+        bytes = platform::readFileHead(file, savedgame::RecordSize);
+    } catch (const platform::IoError&) {
+        s.GameLoaded = false;  // an empty slot: nothing changes
+        return;
+    }
+    if (bytes.size() < savedgame::RecordSize)
+        throw platform::IoError(QStringLiteral("Read beyond end of file"), file);
+    const TSavedGame g = savedgame::decode(bytes);
+    if (!savedgame::playable(g))
+        throw platform::IoError(QStringLiteral("The saved game is damaged"), file);
+    platform::removeFile(file);
+
+    s.Score = g.Score;
+    s.Lines = g.Lines;
+    s.Level = g.Level;
+    fmNew->cbNext->setChecked(g.ShowNext != 0);
+    fmNew->cbColors->setChecked(g.Colors != 0);
+    fmNew->cbRndColor->setChecked(g.RandomColor != 0);
+    fmNew->cbTurbo->setChecked(g.SuperLevel != 0);
+    fmNew->cbRules->setChecked(g.ClassicRules != 0);
+    fmNew->cbDownKey->setChecked(g.DropKey != 0);
+    s.NextFig = g.NextFig;
+    s.CurFig = g.CurFig;
+    s.FigRot = g.FigRot;
+    s.FigCol = g.FigCol;
+    s.FigRow = g.FigRow;
+    s.LevelLines = g.LevelLines;
+    s.ResumeInterval = g.Interval;
+    s.Glass = g.Glass;
+    s.GameLoaded = true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The TOP10 table window: the ten rows, Clear (rows 4 to 10) and Association
+// (merging another TOP10 file).
+
+#include "files/Top10.h"
+#include "platform/FileDialog.h"
+#include "platform/Form.h"
+#include "platform/Widgets.h"
+
+class TfmTable : public platform::Form {
+    Q_OBJECT
+public:
+    TfmTable();
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+
+    void TableInit();
+    void bbClearClick();
+    void bbAddClick();
+
+    platform::PaintBox* pbTop;
+    platform::Label* lbYour;
+    platform::Label* lbNumber;
+    platform::Label* lbName;
+    platform::Label* lbScore;
+    QPushButton* bbOk;
+    QPushButton* bbClear;
+    QPushButton* bbAdd;
+    platform::OpenDialog odOpen;
+
+private:
+    void pbTopPaint();
+    void showRows(const top10::Table& table);
+    QPoint pictureOrigin_;
+};
+
+extern TfmTable* fmTable;

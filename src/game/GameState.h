@@ -1,0 +1,59 @@
+#pragma once
+
+// The program-wide game state: one value owned by the game window's unit, which
+// the dialogs of the other units read and write by name.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct TFigCell {
+    std::int8_t dx = 0;
+    std::int8_t dy = 0;
+    friend bool operator==(const TFigCell&, const TFigCell&) = default;
+};
+
+struct TPreviewOffset {
+    std::int8_t x = 0;
+    std::int8_t y = 0;
+};
+
+constexpr int GlassColumns = 8;
+constexpr int GlassRows = 16;
+constexpr int GlassSize = GlassColumns * GlassRows;
+
+struct TGameState {
+    // The well, column by column: column c, row r at c * 16 + r; 0 empty, 1..7 a colour.
+    std::array<std::uint8_t, GlassSize> Glass{};
+    std::int8_t CurFig = 0;
+    std::int8_t NextFig = 0;
+    std::int8_t FigRot = 0;
+    std::int32_t FigCol = 0;
+    std::int32_t FigRow = 0;  // -1 before the first tick of a new game
+    std::int32_t FigColor = 0;
+    std::array<TFigCell, 4> FigCells{};
+    std::int32_t Score = 0;
+    std::int32_t Lines = 0;
+    std::int32_t Level = 0;  // 0 while no game runs
+    std::int32_t LevelLines = 0;
+    std::int32_t NextHidden = 0;  // 1 when the preview is off: a factor of the score bonus
+    std::int32_t ResumeInterval = 0;
+    bool GameOn = false;
+    bool Paused = false;
+    bool GameLoaded = false;
+    bool DropHeld = false;
+    // Sound flags are 32-bit values: 0 off, any other value on (-1 as set by the game).
+    std::int32_t SoundReady = 0;
+    std::int32_t EffectsOn = -1;
+    std::int32_t MusicOn = -1;
+    std::uint8_t CellSize = 18;
+    std::int32_t FieldOriginX = 0;
+    std::int32_t FieldOriginY = 1;
+    std::int32_t PreviewCell = 15;
+    std::array<TPreviewOffset, 7> PreviewOffsets{};
+
+    std::uint8_t& cell(int column, int row) { return Glass[std::size_t(column * GlassRows + row)]; }
+    std::uint8_t cell(int column, int row) const { return Glass[std::size_t(column * GlassRows + row)]; }
+};
+
+extern TGameState GameState;

@@ -1,0 +1,937 @@
+#include "game/Game_fm.h"
+
+#include "dialogs/About_fm.h"
+#include "dialogs/Boss_fm.h"
+#include "dialogs/New_fm.h"
+#include "files/Archive.h"
+#include "files/Final_fm.h"
+#include "files/Name_fm.h"
+#include "files/Top10.h"
+#include "files/SaveLoad_fm.h"
+#include "files/Settings.h"
+#include "files/Table_fm.h"
+#include "game/Glass.h"
+#include "game/Glyphs.h"
+#include "platform/AnsiText.h"
+#include "platform/Application.h"
+#include "platform/Caption.h"
+#include "platform/ErrorBox.h"
+#include "platform/Files.h"
+#include "platform/IoError.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
+#include <chrono>
+
+using namespace platform;
+
+std::array<QImage, 9> CellPictures;
+QImage TitlePicture;
+QImage Top10Picture;
+QImage FlagPicture;
+TfmGame* fmGame = nullptr;
+
+static const QString OwnTitle = QStringLiteral("Zintra Classic 1.03");
+
+TfmGame::TfmGame() : Form({Frame::Captioned, true, true})
+{
+    setClientSize(251, 340);
+    setFocusPolicy(Qt::StrongFocus);
+    QWidget* c = client();
+
+    pbTitul = new PaintBox(c);
+    pbField = new PaintBox(c);
+    sbMSelect = new SpeedButton(c);
+    sbMPlay = new SpeedButton(c);
+    pbMidi = new QProgressBar(c);
+    Bevel3 = new Bevel(c);
+    lbScore = new Label(c, QStringLiteral("0"));
+    Bevel2 = new Bevel(c);
+    lbLines = new Label(c, QStringLiteral("0"));
+    Bevel1 = new Bevel(c);
+    lbLevel = new Label(c, QStringLiteral("0"));
+    Bevel11 = new Bevel(c);
+    for (auto& b : sbNext) {
+        b = new SpeedButton(c);
+        b->setFlat(true);
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        b->resize(15, 15);
+    }
+    sbNewGame = new SpeedButton(c);
+    sbPause = new SpeedButton(c);
+    sbTable = new SpeedButton(c);
+    sbSave = new SpeedButton(c);
+    sbLoad = new SpeedButton(c);
+    sbQuit = new SpeedButton(c);
+    sbSound = new SpeedButton(c);
+    sbInit = new SpeedButton(c);
+
+    pbTitul->setToolTip(QStringLiteral("Press F1 for help"));
+    sbMSelect->setToolTip(QStringLiteral("Select music for play (F7)"));
+    sbMPlay->setToolTip(QStringLiteral("Pause/Play (F9)"));
+    pbMidi->setToolTip(QStringLiteral("Music in progress"));
+    sbNewGame->setToolTip(QStringLiteral("New game (F4)"));
+    sbPause->setToolTip(QStringLiteral("Pause game (F5)"));
+    sbTable->setToolTip(QStringLiteral("Zintra TOP 10!!! (F6)"));
+    sbSave->setToolTip(QStringLiteral("Save game (F2)"));
+    sbLoad->setToolTip(QStringLiteral("Load/Erase game (F3)"));
+    sbQuit->setToolTip(QStringLiteral("Quit (F10)"));
+    sbSound->setToolTip(QStringLiteral("Sound On/Off (F8)"));
+    sbInit->setToolTip(QStringLiteral("Reset game (F12)"));
+
+    sbNewGame->setGlyph(glyphs::newGame());
+    sbPause->setGlyph(glyphs::pause());
+    sbTable->setGlyph(glyphs::table());
+    sbSave->setGlyph(glyphs::save());
+    sbLoad->setGlyph(glyphs::load());
+    sbQuit->setGlyph(glyphs::quit());
+    sbSound->setGlyph(glyphs::soundOff());
+    sbSound->setEnabled(false);
+    sbInit->setGlyph(glyphs::reset());
+    sbMSelect->setGlyph(glyphs::musicSelect());
+    sbMPlay->setGlyph(glyphs::musicPlay());
+
+    pbMidi->setRange(0, 100);
+    pbMidi->setValue(0);
+    pbMidi->setTextVisible(false);
+
+    for (Label* l : {lbScore, lbLines, lbLevel}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("color: #f7d23e; background: transparent;"));
+    }
+
+    odMidi.title = QStringLiteral("Select file for play...");
+    odMidi.filter = QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*");
+    odMidi.defaultExtension = QStringLiteral("mid");
+    odMidi.mustExist = false;
+
+    pbTitul->onPaint = [this] { pbTitulPaint(); };
+    pbTitul->onClick = [this] { setFocus(); };
+    pbField->onPaint = [this] { pbFieldPaint(); };
+    connect(sbNewGame, &QAbstractButton::clicked, this, &TfmGame::sbNewGameClick);
+    connect(sbPause, &QAbstractButton::clicked, this, &TfmGame::sbPauseClick);
+    connect(sbTable, &QAbstractButton::clicked, this, &TfmGame::sbTableClick);
+    connect(sbSave, &QAbstractButton::clicked, this, &TfmGame::sbSaveClick);
+    connect(sbLoad, &QAbstractButton::clicked, this, &TfmGame::sbLoadClick);
+    connect(sbQuit, &QAbstractButton::clicked, this, &TfmGame::sbQuitClick);
+    connect(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
+    connect(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
+    connect(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
+    tZintra.onTimer = [this] { tZintraTimer(); };
+    tMidi.onTimer = [this] { tMidiTimer(); };
+    keys_.onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
+    keys_.onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
+}
+
+TfmGame::~TfmGame() = default;
+
+// ---------------------------------------------------------------- creation
+
+static QImage loadPicture(const QString& member)
+{
+    const QString file = ExpandFile(member);
+    QImage image;
+    if (!image.load(file))
+        throw IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member), file);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+void TfmGame::FormCreate()
+{
+    // Each step below reports its own failure and start-up goes on, so that the
+    // game stays playable with what could be loaded.
+    auto* caption = new TMSOfficeCaption(this);
+    caption->setColour(Qt::red);
+    setCaption(QStringLiteral(" ZINTRA Classic"));
+    pbMidi->hide();
+
+    if (!fileExists(archive::FileName))
+        endProgram(QStringLiteral("ZINTRA WARNING"), QStringLiteral("ZINTRA can't start. Data file not found..."), true);
+
+    bool placed = false;
+    if (fileExists(settings::FileName))
+        runHandler([&] {
+            const TSettingsRecord r = settings::read();
+            moveTo(r.Top, r.Left);
+            GameState.EffectsOn = r.EffectsOn;
+            GameState.MusicOn = r.MusicOn;
+            BossOptions.BossTitle = r.BossTitle;
+            BossOptions.BossIconFile = r.BossIconFile;
+            BossOptions.BossEnabled = r.BossEnabled != 0;
+            placed = true;
+        });
+    if (!placed)
+        centreOnScreen();
+
+    if (GameState.EffectsOn)
+        sbSound->hide();
+
+    layOut();
+
+    const std::pair<MediaPlayer*, const char*> players[] = {{&mpMidi, "Morvel.mid"}, {&mpBoom, "Boom.wav"},
+                                                            {&mpDown, "Down.wav"},   {&mpTable, "Table.wav"},
+                                                            {&mpCong, "Cong.wav"},   {&mpLine, "Line.wav"}};
+    for (auto [player, member] : players)
+        runHandler([&] { player->FileName = ExpandFile(QString::fromLatin1(member)); });
+    openPlayers();
+
+    EnableButtons();
+    ShowNumbers();
+    GameState.CellSize = 18;
+    GameState.FieldOriginX = 0;
+    GameState.FieldOriginY = 1;
+    const int e = sbNext[0]->height();
+    for (auto* b : sbNext)
+        b->resize(e, e);
+    GameState.PreviewCell = e;
+    for (int f = 0; f < 7; ++f) {
+        GameState.PreviewOffsets[size_t(f)] = {
+            std::int8_t((Bevel11->width() - 4 - FigureSizes[size_t(f)].width * e) / 2),
+            std::int8_t((Bevel11->height() - 6 - FigureSizes[size_t(f)].height * e) / 2)};
+    }
+
+    loadPictures();
+
+    if (GameState.SoundReady && GameState.MusicOn)
+        StartMusic();
+
+    auto* app = Application::instance();
+    app->onMinimize = [this] { AppMinimize(); };
+    app->onRestore = [this] { AppRestore(); };
+    app->onDeactivate = [this] { AppDeactivate(); };
+}
+
+void TfmGame::layOut()
+{
+    const bool tall = outerSize().height() >= 368;
+    setFixedSize(257, tall ? 370 : 365);
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPointSize(tall ? 7 : 8);
+    labelFont.setBold(true);
+    for (Label* l : {lbScore, lbLines, lbLevel})
+        l->setFont(labelFont);
+
+    place(pbTitul, 0, 0, 251, 340);
+    place(pbField, 4, 47, 144, 289);
+    place(sbMSelect, 4, 38, 13, 9);
+    place(sbMPlay, 18, 38, 13, 9);
+    place(pbMidi, 32, 38, 103, 8);
+    place(Bevel3, 154, 75, 89, 15);
+    place(lbScore, 155, 76, 87, 13);
+    place(Bevel2, 154, 121, 89, 15);
+    place(lbLines, 155, 122, 87, 13);
+    place(Bevel1, 154, 169, 89, 15);
+    place(lbLevel, 155, 170, 87, 13);
+    place(Bevel11, 153, 217, 91, 49);
+    place(sbNewGame, 159, 275, 25, 25);
+    place(sbPause, 186, 275, 25, 25);
+    place(sbTable, 213, 275, 25, 25);
+    place(sbSave, 159, 302, 25, 25);
+    place(sbLoad, 186, 302, 25, 25);
+    place(sbQuit, 213, 302, 25, 25);
+    place(sbSound, 214, 5, 15, 15);
+    place(sbInit, 230, 5, 15, 15);
+    pbTitul->lower();
+}
+
+void TfmGame::loadPictures()
+{
+    // The pictures in their order, each loaded from the shared working file
+    // before the next extraction overwrites it. One that cannot be loaded is
+    // reported and replaced by a plain picture of its size.
+    auto load = [](QImage& target, const QString& member, QSize size, QColor placeholder) {
+        target = QImage(size, QImage::Format_RGB32);
+        target.fill(placeholder);
+        runHandler([&] { target = loadPicture(member); });
+    };
+    for (int i = 0; i <= 7; ++i)
+        load(CellPictures[size_t(i)], QStringLiteral("ZINRO%1.BMP").arg(i), QSize(18, 18),
+             i == 0 ? QColor(Qt::black) : QColor::fromHsv(i * 50, 200, 220));
+    load(FlagPicture, QStringLiteral("rus.bmp"), QSize(200, 100), Qt::white);
+    load(TitlePicture, QStringLiteral("Zintra.bmp"), QSize(251, 340), Qt::darkBlue);
+    load(Top10Picture, QStringLiteral("TOP10.bmp"), QSize(200, 45), Qt::darkBlue);
+    load(CellPictures[8], QStringLiteral("Pause.bmp"), QSize(144, 289), Qt::darkGray);
+    pbTitul->invalidate();
+}
+
+void TfmGame::openPlayers()
+{
+    GameState.SoundReady = -1;
+    try {
+        for (MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine})
+            p->open();
+    } catch (const std::exception&) {
+        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"),
+                   MsgButtons::Ok, true);
+        GameState.SoundReady = 0;
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfmGame::FormClose()
+{
+    tZintra.setEnabled(false);
+    tMidi.setEnabled(false);
+    if (GameState.SoundReady)
+        runHandler([this] { mpBoom.play(); });
+    auto quietly = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    quietly([] { removeFile(QStringLiteral("zinazin.bmp")); });
+    runHandler([] {
+        if (fileExists(QStringLiteral("zintra.ico")))
+            removeFile(QStringLiteral("zintra.ico"));
+    });
+    for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
+        quietly([p] { p->close(); });
+    for (int n = 0; n <= 4; ++n)
+        quietly([n] { removeFile(QStringLiteral("wav%1.wav").arg(n)); });
+    quietly([] { removeFile(QStringLiteral("mid1.mid")); });
+    runHandler([this] {
+        TSettingsRecord r;
+        r.Top = top();
+        r.Left = left();
+        r.EffectsOn = GameState.EffectsOn;
+        r.MusicOn = GameState.MusicOn;
+        r.BossTitle = fmBoss->eText->text().left(settings::StringCapacity);
+        r.BossIconFile = fmBoss->eName->text().left(settings::StringCapacity);
+        r.BossEnabled = fmBoss->cbEnabled->isChecked() ? -1 : 0;
+        settings::write(r);
+    });
+}
+
+// ---------------------------------------------------------------- glass and figures
+
+void TfmGame::GlassInit()
+{
+    ::GlassInit(GameState);
+}
+
+void TfmGame::FCopy()
+{
+    ::FCopy(GameState);
+}
+
+bool TfmGame::TestPlace(int col, int row) const
+{
+    return ::TestPlace(GameState, col, row);
+}
+
+void TfmGame::FDraw()
+{
+    const auto& s = GameState;
+    ::FDraw(GameState, [this, &s](int c, int r) {
+        DrawRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);
+    });
+}
+
+void TfmGame::FErase()
+{
+    const auto& s = GameState;
+    ::FErase(GameState, [this, &s](int c, int r) {
+        EraseRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);
+    });
+}
+
+// ---------------------------------------------------------------- game cycle
+
+int TfmGame::randomFigure()
+{
+    return std::uniform_int_distribution<int>(0, 6)(random_);
+}
+
+int TfmGame::chooseColour(int figure)
+{
+    if (!fmNew->cbColors->isChecked())
+        return 7;
+    if (fmNew->cbRndColor->isChecked())
+        return std::uniform_int_distribution<int>(1, 7)(random_);
+    return FigureColors[size_t(figure)];
+}
+
+void TfmGame::setIntervalFromLevel()
+{
+    tZintra.setInterval(LevelInterval(GameState.Level));
+}
+
+void TfmGame::VarInit()
+{
+    GameState.Score = 0;
+    GameState.Lines = 0;
+    GameState.LevelLines = 0;
+    ShowNumbers();
+}
+
+void TfmGame::EnableButtons()
+{
+    sbPause->setEnabled(GameState.GameOn);
+    sbSave->setEnabled(GameState.GameOn);
+}
+
+void TfmGame::sbNewGameClick()
+{
+    auto& s = GameState;
+    if (s.GameLoaded) {
+        ShowNumbers();
+        s.GameLoaded = false;
+        tZintra.setInterval(s.ResumeInterval);
+    } else {
+        if (s.Paused)
+            return;
+        if (s.GameOn)
+            sbPauseClick();
+        fmNew->showModal();
+        if (fmNew->tag == 1) {
+            if (s.GameOn)
+                sbPauseClick();
+            return;
+        }
+        GlassInit();
+        sbInitClick();
+        s.Level = fmNew->rgLevel->itemIndex() + 1;
+        VarInit();
+        const auto seed = injectedSeed_.value_or(
+            std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+        injectedSeed_.reset();
+        random_.seed(seed);
+        s.CurFig = std::int8_t(randomFigure());
+        s.NextFig = std::int8_t(randomFigure());
+        if (injectedFigures_) {
+            s.CurFig = std::int8_t(injectedFigures_->first);
+            s.NextFig = std::int8_t(injectedFigures_->second);
+            injectedFigures_.reset();
+        }
+        s.FigRot = 0;
+        s.FigRow = -1;
+        s.FigCol = EntryColumn(s.CurFig);
+        setIntervalFromLevel();
+    }
+    s.NextHidden = fmNew->cbNext->isChecked() ? 0 : 1;
+    s.GameOn = true;
+    EnableButtons();
+    pbFieldPaint();
+    s.FigColor = chooseColour(s.CurFig);
+    FCopy();
+    ShowNext();
+    FDraw();
+    tZintra.setEnabled(true);
+    tZintraTimer();
+}
+
+void TfmGame::sbInitClick()
+{
+    auto& s = GameState;
+    if (s.Paused)
+        sbPauseClick();
+    tZintra.setEnabled(false);
+    s.GameOn = false;
+    EnableButtons();
+    s.Level = 0;
+    VarInit();
+    for (auto* b : sbNext)
+        b->setFlat(true);
+    pbField->hide();
+}
+
+void TfmGame::sbPauseClick()
+{
+    auto& s = GameState;
+    if (!s.GameOn)
+        return;
+    if (!s.Paused) {
+        tZintra.setEnabled(false);
+        if (s.SoundReady) {
+            mpLine.rewind();
+            mpBoom.rewind();
+            mpDown.rewind();
+            mpMidi.stop();
+        }
+        s.Paused = true;
+        pbFieldPaint();
+        for (auto* b : {sbMPlay, sbMSelect, sbNewGame, sbSave, sbTable, sbLoad})
+            b->setEnabled(false);
+    } else {
+        s.Paused = false;
+        pbFieldPaint();
+        if (s.SoundReady && s.MusicOn && mpMidi.isOpen())
+            mpMidi.play();
+        for (auto* b : {sbMPlay, sbMSelect, sbNewGame, sbSave, sbLoad, sbTable})
+            b->setEnabled(true);
+        tZintra.setEnabled(true);
+    }
+}
+
+void TfmGame::tZintraTimer()
+{
+    auto& s = GameState;
+    FErase();
+    ++s.FigRow;
+    if (!TestPlace(s.FigCol, s.FigRow)) {
+        // Landing: the figure stays where it was.
+        --s.FigRow;
+        FDraw();
+        if (s.SoundReady)
+            mpDown.rewind();
+        s.DropHeld = false;
+        setIntervalFromLevel();
+        const int linesBefore = s.Lines;
+        RemoveFullRows(s);
+        if (s.SoundReady && s.EffectsOn) {
+            if (s.Lines > linesBefore)
+                mpLine.play();
+            else
+                mpBoom.play();
+        }
+        pbFieldPaint();
+        s.CurFig = s.NextFig;
+        s.NextFig = std::int8_t(randomFigure());
+        s.FigColor = chooseColour(s.CurFig);
+        s.FigRot = 0;
+        FCopy();
+        s.FigRow = 0;
+        s.FigCol = EntryColumn(s.CurFig);
+        if (!TestPlace(s.FigCol, 0)) {
+            // Only the square and the bar end the game at once; the other figures
+            // get one more try a column to the right.
+            bool over = true;
+            if (s.CurFig != 0 && s.CurFig != 1) {
+                ++s.FigCol;
+                over = !TestPlace(s.FigCol, 0);
+            }
+            if (over) {
+                tZintra.setEnabled(false);
+                s.GameOn = false;
+                TestTable();
+                sbInitClick();
+                return;
+            }
+        }
+        ShowNext();
+        s.Score += FigureScore(s.Level, s.NextHidden);
+        if (s.LevelLines > 20) {
+            ++s.Level;
+            s.LevelLines = 0;
+            setIntervalFromLevel();
+        }
+        ShowNumbers();
+    }
+    FDraw();
+    if (s.DropHeld && !fmNew->cbDownKey->isChecked())
+        ++s.Score;
+    if (s.SoundReady && s.MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
+        mpMidi.rewind();
+        mpMidi.play();
+    }
+}
+
+void TfmGame::sbTableClick()
+{
+    if (GameState.Paused)
+        return;
+    if (GameState.GameOn)
+        sbPauseClick();
+    fmTable->showModal();
+    if (GameState.GameOn)
+        sbPauseClick();
+}
+
+void TfmGame::sbSaveClick()
+{
+    if (GameState.Paused || !GameState.GameOn)
+        return;
+    sbPauseClick();
+    fmLoadSave->tag = 1;
+    fmLoadSave->showModal();
+    sbPauseClick();
+}
+
+void TfmGame::sbLoadClick()
+{
+    if (GameState.Paused)
+        return;
+    const bool saveEnabled = sbSave->isEnabled();
+    if (GameState.GameOn)
+        sbPauseClick();
+    fmLoadSave->tag = 2;
+    fmLoadSave->showModal();
+    if (GameState.GameOn)
+        sbPauseClick();
+    sbSave->setEnabled(saveEnabled);
+    if (GameState.GameLoaded)
+        sbNewGameClick();
+}
+
+void TfmGame::pbTitulClick()
+{
+    const bool paused = GameState.GameOn && !GameState.Paused;
+    if (paused)
+        sbPauseClick();
+    fmAbout->showModal();
+    if (paused)
+        sbPauseClick();
+}
+
+void TfmGame::sbQuitClick()
+{
+    close();
+}
+
+void TfmGame::AppDeactivate()
+{
+    if (GameState.GameOn && !GameState.Paused)
+        sbPauseClick();
+}
+
+void TfmGame::AppMinimize()
+{
+    if (!fmBoss->cbEnabled->isChecked())
+        return;
+    auto* app = Application::instance();
+    app->setTitle(fmBoss->eText->text());
+    // An icon that cannot be loaded leaves the icon as it was.
+    QImageReader reader(fmBoss->eName->text());
+    const QImage icon = reader.read();
+    if (!icon.isNull())
+        app->setIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+void TfmGame::AppRestore()
+{
+    if (!fmBoss->cbEnabled->isChecked())
+        return;
+    auto* app = Application::instance();
+    app->setTitle(OwnTitle);
+    const QString file = ExpandFile(QStringLiteral("zinico.bmp"));
+    QIcon icon(file);
+    if (icon.availableSizes().isEmpty())
+        throw IoError(QStringLiteral("Icon image is not valid"), file);
+    app->setIcon(QIcon(icon.pixmap(32, 32)));
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TfmGame::DrawRect(int x, int y)
+{
+    const int colour = GameState.FigColor >= 1 && GameState.FigColor <= 7 ? GameState.FigColor : 7;
+    const QImage& picture = CellPictures[size_t(colour)];
+    pbField->draw([&](QPainter& p) { p.drawImage(x, y, picture); });
+}
+
+void TfmGame::EraseRect(int x, int y)
+{
+    pbField->draw([&](QPainter& p) { p.drawImage(x, y, CellPictures[0]); });
+}
+
+void TfmGame::pbFieldPaint()
+{
+    auto& s = GameState;
+    if (!s.GameOn) {
+        pbField->hide();
+        return;
+    }
+    if (s.Paused) {
+        pbField->draw([](QPainter& p) { p.drawImage(0, 0, CellPictures[8]); });
+        return;
+    }
+    pbField->show();
+    const int remembered = s.FigColor;
+    for (int r = 0; r < GlassRows; ++r)
+        for (int c = 0; c < GlassColumns; ++c) {
+            const int x = s.FieldOriginX + s.CellSize * c;
+            const int y = s.FieldOriginY + s.CellSize * r;
+            if (s.cell(c, r) != 0) {
+                s.FigColor = s.cell(c, r);
+                DrawRect(x, y);
+            } else {
+                EraseRect(x, y);
+            }
+        }
+    s.FigColor = remembered;
+}
+
+void TfmGame::pbTitulPaint()
+{
+    pbTitul->draw([](QPainter& p) { p.drawImage(0, 0, TitlePicture); });
+}
+
+void TfmGame::ShowNext()
+{
+    if (!fmNew->cbNext->isChecked()) {
+        for (auto* b : sbNext)
+            b->setFlat(true);
+        return;
+    }
+    const auto& s = GameState;
+    const int figure = std::clamp<int>(s.NextFig, 0, 6);
+    const TPreviewOffset o = s.PreviewOffsets[size_t(figure)];
+    for (int k = 0; k < 4; ++k) {
+        const TFigCell cell = FigureTable[size_t(figure)][0][size_t(k)];
+        sbNext[size_t(k)]->move(Bevel11->x() + 2 + o.x + cell.dx * s.PreviewCell,
+                                Bevel11->y() + 3 + o.y + cell.dy * s.PreviewCell);
+        sbNext[size_t(k)]->setFlat(false);
+        sbNext[size_t(k)]->raise();
+    }
+}
+
+void TfmGame::ShowNumbers()
+{
+    lbScore->setCaption(QString::number(GameState.Score));
+    lbLines->setCaption(QString::number(GameState.Lines));
+    lbLevel->setCaption(QString::number(GameState.Level));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool TfmGame::event(QEvent* e)
+{
+    // Keys that Qt would take for shortcuts or focus moves reach the game.
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    return Form::event(e);
+}
+
+void TfmGame::keyPressEvent(QKeyEvent* event)
+{
+    keys_.press(event);
+}
+
+void TfmGame::keyReleaseEvent(QKeyEvent* event)
+{
+    keys_.release(event);
+}
+
+void TfmGame::fastDrop()
+{
+    auto& s = GameState;
+    if (s.SoundReady)
+        mpBoom.rewind();
+    if (s.SoundReady && s.EffectsOn)
+        mpDown.play();
+    s.DropHeld = true;
+    tZintra.setInterval(DropInterval);
+}
+
+void TfmGame::moveFigure(int d)
+{
+    FErase();
+    if (TestPlace(GameState.FigCol + d, GameState.FigRow))
+        GameState.FigCol += d;
+    FDraw();
+}
+
+void TfmGame::turnFigure()
+{
+    auto& s = GameState;
+    const std::int8_t remembered = s.FigRot;
+    FErase();
+    s.FigRot = std::int8_t(s.FigRot + 1);
+    FCopy();
+    if (!TestPlace(s.FigCol, s.FigRow)) {
+        s.FigRot = remembered;
+        FCopy();
+    }
+    FDraw();
+}
+
+void TfmGame::FormKeyDown(int& key, TShiftState shift)
+{
+    auto& s = GameState;
+    if ((shift & ssAlt) && key == VK_RETURN) {
+        centreOnScreen();
+        key = 0;
+    }
+    const bool playing = s.GameOn && !s.Paused;
+    switch (key) {
+    case VK_BACK:
+        Application::instance()->minimize();
+        break;
+    case VK_RETURN:
+        if (s.GameOn)
+            sbPauseClick();
+        else
+            sbNewGameClick();
+        break;
+    case VK_SPACE:
+    case VK_DOWN:
+        if (playing && !s.DropHeld)
+            fastDrop();
+        break;
+    case VK_LEFT:
+        if (playing)
+            moveFigure(-1);
+        break;
+    case VK_RIGHT:
+        if (playing)
+            moveFigure(+1);
+        break;
+    case VK_UP:
+        if (playing)
+            turnFigure();
+        break;
+    case VK_F1: pbTitulClick(); break;
+    case VK_F2: sbSaveClick(); break;
+    case VK_F3: sbLoadClick(); break;
+    case VK_F4: sbNewGameClick(); break;
+    case VK_F5: sbPauseClick(); break;
+    case VK_F6: sbTableClick(); break;
+    case VK_F7: sbMSelectClick(); break;
+    case VK_F8:
+        if (s.SoundReady) {
+            if (s.EffectsOn) {
+                s.EffectsOn = 0;
+                sbSound->show();
+            } else {
+                s.EffectsOn = -1;
+                sbSound->hide();
+            }
+        }
+        break;
+    case VK_F9: sbMPlayClick(); break;
+    case VK_F10: sbQuitClick(); break;
+    case VK_F11: fmBoss->showModal(); break;
+    case VK_F12: sbInitClick(); break;
+    default: break;
+    }
+}
+
+void TfmGame::FormKeyUp(int& key, TShiftState)
+{
+    if (fmNew->cbDownKey->isChecked() && (key == VK_DOWN || key == VK_SPACE)) {
+        GameState.DropHeld = false;
+        setIntervalFromLevel();
+    }
+}
+
+// ---------------------------------------------------------------- sound and music
+
+void TfmGame::StartMusic()
+{
+    if (!GameState.SoundReady || !GameState.MusicOn || !mpMidi.isOpen())
+        return;
+    mpMidi.play();
+    pbMidi->setValue(0);
+    pbMidi->show();
+    tMidi.setEnabled(true);
+}
+
+void TfmGame::sbMPlayClick()
+{
+    auto& s = GameState;
+    if (!s.SoundReady)
+        return;
+    if (s.MusicOn) {
+        s.MusicOn = 0;
+        mpMidi.stop();
+        tMidi.setEnabled(false);
+        pbMidi->hide();
+    } else {
+        s.MusicOn = -1;
+        // A music file that failed to open counts as closed and silent.
+        if (mpMidi.isOpen())
+            mpMidi.play();
+        tMidi.setEnabled(true);
+        pbMidi->show();
+    }
+}
+
+void TfmGame::sbMSelectClick()
+{
+    auto& s = GameState;
+    if (s.Paused)
+        return;
+    if (!s.SoundReady) {
+        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"));
+        return;
+    }
+    if (s.GameOn)
+        sbPauseClick();
+    const auto chosen = odMidi.execute();  // keeps the current directory
+    if (!chosen) {
+        sbPauseClick();
+        return;
+    }
+    if (!QFileInfo::exists(*chosen))
+        messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
+    mpMidi.close();
+    mpMidi.FileName = *chosen;
+    mpMidi.open();  // a failure ends the command here: the game stays paused
+    if (s.MusicOn) {
+        mpMidi.play();
+        pbMidi->setValue(0);
+        pbMidi->show();
+        tMidi.setEnabled(true);
+    }
+    sbPauseClick();
+}
+
+void TfmGame::tMidiTimer()
+{
+    int percent = 0;
+    if (mpMidi.isOpen()) {
+        const qint64 length = mpMidi.length();
+        if (length > 0)
+            percent = int(double(mpMidi.position()) / (double(length) * 0.01));
+    }
+    pbMidi->setValue(std::clamp(percent, 0, 100));
+}
+
+// ---------------------------------------------------------------- game over
+
+void TfmGame::TestTable()
+{
+    auto& s = GameState;
+    fmFinal->lbText->setCaption(top10::resultText(s.Score, s.Lines, s.Level));
+    fmFinal->showModal();
+
+    top10::Table table;
+    try {
+        table = top10::readFile(top10::FileName);
+    } catch (const IoError&) {
+        // A file that cannot be opened (usually: none yet) is made anew. A file
+        // shorter than ten rows fails again here and ends the command.
+        if (fileExists(top10::FileName) && QFileInfo(top10::FileName).isReadable()
+            && QFileInfo(top10::FileName).size() < top10::FileSize)
+            throw;
+        fmTable->TableInit();
+        table = top10::readFile(top10::FileName);
+    }
+    if (!top10::hasMarker(table[0])) {
+        messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."), QStringLiteral("TOP10"));
+        return;
+    }
+    // The new rows are built in memory, the name asked at the same moment as
+    // ever, and the file replaced as a whole afterwards: a crash while the name
+    // dialog is open leaves the old table intact.
+    tag = 0;
+    table[0].Level = top10::Marker;
+    const int row = top10::insertionRow(table, s.Score);
+    if (row > 0) {
+        fmName->showModal();
+        TTopEntry entry;
+        entry.Name = toAnsi(fmName->edName->text().left(top10::NameCapacity));
+        entry.Score = s.Score;
+        entry.Lines = s.Lines;
+        entry.Level = row == 1 ? top10::Marker : s.Level;
+        table = top10::insert(table, row, entry);
+        tag = row;
+    }
+    top10::writeFile(table);
+    sbTableClick();
+    tag = 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The game window: the playfield, the side panel, the command buttons, the game
+// timer and the keyboard. Its methods are the game's cycle and commands.
+
+#include "game/GameState.h"
+#include "platform/FileDialog.h"
+#include "platform/Form.h"
+#include "platform/Keys.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Timer.h"
+#include "platform/Widgets.h"
+
+#include <QImage>
+#include <QProgressBar>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+
+// Pictures loaded at start-up and kept until exit.
+extern std::array<QImage, 9> CellPictures;  // 0 empty, 1..7 colours, 8 the pause picture
+extern QImage TitlePicture;
+extern QImage Top10Picture;
+extern QImage FlagPicture;
+
+class TfmGame : public platform::Form {
+    Q_OBJECT
+public:
+    TfmGame();
+    ~TfmGame() override;
+
+    void FormCreate() override;
+    void FormClose() override;
+
+    // Glass and figures, drawn as they change.
+    void GlassInit();
+    void FCopy();
+    bool TestPlace(int col, int row) const;
+    void FDraw();
+    void FErase();
+
+    // The game cycle and its commands.
+    void VarInit();
+    void EnableButtons();
+    void tZintraTimer();
+    void sbNewGameClick();
+    void sbInitClick();
+    void sbPauseClick();
+    void sbTableClick();
+    void sbSaveClick();
+    void sbLoadClick();
+    void pbTitulClick();
+    void sbQuitClick();
+    void AppDeactivate();
+    void AppMinimize();
+    void AppRestore();
+    void TestTable();
+
+    // Drawing.
+    void pbFieldPaint();
+    void pbTitulPaint();
+    void DrawRect(int x, int y);
+    void EraseRect(int x, int y);
+    void ShowNext();
+    void ShowNumbers();
+
+    // Keyboard.
+    void FormKeyDown(int& key, platform::TShiftState shift);
+    void FormKeyUp(int& key, platform::TShiftState shift);
+
+    // Sound and music.
+    void sbMPlayClick();
+    void sbMSelectClick();
+    void tMidiTimer();
+    void StartMusic();
+
+    // Randomness: seeded from the clock at each new game unless a seed (and the
+    // first two figures) were injected for a reproducible game.
+    void injectSeed(std::uint32_t seed) { injectedSeed_ = seed; }
+    void injectFirstFigures(int current, int next) { injectedFigures_ = {current, next}; }
+
+    // Components.
+    platform::PaintBox* pbTitul;
+    platform::PaintBox* pbField;
+    platform::SpeedButton* sbMSelect;
+    platform::SpeedButton* sbMPlay;
+    QProgressBar* pbMidi;
+    platform::Bevel* Bevel1;
+    platform::Bevel* Bevel2;
+    platform::Bevel* Bevel3;
+    platform::Bevel* Bevel11;
+    platform::Label* lbScore;
+    platform::Label* lbLines;
+    platform::Label* lbLevel;
+    std::array<platform::SpeedButton*, 4> sbNext;
+    platform::SpeedButton* sbNewGame;
+    platform::SpeedButton* sbPause;
+    platform::SpeedButton* sbTable;
+    platform::SpeedButton* sbSave;
+    platform::SpeedButton* sbLoad;
+    platform::SpeedButton* sbQuit;
+    platform::SpeedButton* sbSound;
+    platform::SpeedButton* sbInit;
+    platform::MediaPlayer mpMidi{QStringLiteral("mpMidi")};
+    platform::MediaPlayer mpBoom{QStringLiteral("mpBoom")};
+    platform::MediaPlayer mpDown{QStringLiteral("mpDown")};
+    platform::MediaPlayer mpTable{QStringLiteral("mpTable")};
+    platform::MediaPlayer mpCong{QStringLiteral("mpCong")};
+    platform::MediaPlayer mpLine{QStringLiteral("mpLine")};
+    platform::Timer tZintra;
+    platform::Timer tMidi{440};
+    platform::OpenDialog odMidi;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void layOut();
+    void loadPictures();
+    void openPlayers();
+    void setIntervalFromLevel();
+    void fastDrop();
+    void moveFigure(int d);
+    void turnFigure();
+    int randomFigure();
+    int chooseColour(int figure);
+
+    platform::KeyFolder keys_;
+    std::mt19937 random_;
+    std::optional<std::uint32_t> injectedSeed_;
+    std::optional<std::pair<int, int>> injectedFigures_;
+};
+
+extern TfmGame* fmGame;

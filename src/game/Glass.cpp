@@ -1,0 +1,137 @@
+#include "game/Glass.h"
+
+#include <algorithm>
+
+TGameState GameState;
+
+namespace {
+constexpr TFigCell c(int dx, int dy)
+{
+    return {std::int8_t(dx), std::int8_t(dy)};
+}
+constexpr TFigureCells none{};
+}  // namespace
+
+// Cells in their stored order; orientation k + 1 is a quarter turn anticlockwise
+// of orientation k on screen (for the bar, S and Z, orientation 1 is upright).
+const std::array<std::array<TFigureCells, 4>, 7> FigureTable = {{
+    {{{c(0, 0), c(1, 0), c(0, 1), c(1, 1)}, none, none, none}},
+    {{{c(0, 0), c(1, 0), c(2, 0), c(3, 0)}, {c(1, -2), c(1, -1), c(1, 0), c(1, 1)}, none, none}},
+    {{{c(1, 0), c(2, 0), c(0, 1), c(1, 1)}, {c(0, -1), c(0, 0), c(1, 0), c(1, 1)}, none, none}},
+    {{{c(0, 0), c(1, 0), c(1, 1), c(2, 1)}, {c(1, -1), c(1, 0), c(0, 0), c(0, 1)}, none, none}},
+    {{{c(1, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(0, 1), c(1, 2)},
+      {c(0, 1), c(1, 1), c(2, 1), c(1, 2)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 1)}}},
+    {{{c(2, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(0, 0), c(1, 0), c(1, 1), c(1, 2)},
+      {c(0, 1), c(0, 2), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 2)}}},
+    {{{c(0, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(1, 2), c(0, 2)},
+      {c(0, 1), c(1, 1), c(2, 1), c(2, 2)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 0)}}},
+}};
+
+const std::array<TFigureSize, 7> FigureSizes = {{{2, 2}, {4, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 2}, {3, 2}}};
+const std::array<std::uint8_t, 7> FigureColors = {3, 7, 6, 2, 1, 5, 4};
+const std::array<int, 7> OrientationCount = {1, 2, 2, 2, 4, 4, 4};
+
+int LevelInterval(int level)
+{
+    return std::max(MinInterval, 1650 - 165 * level);
+}
+
+int RowScore(int level, int nextHidden)
+{
+    return 4 * level + 86 + 2 * level * nextHidden;
+}
+
+int FigureScore(int level, int nextHidden)
+{
+    return 4 * level + 6 + 2 * level * nextHidden;
+}
+
+int EntryColumn(int figure)
+{
+    return (8 - FigureSizes[size_t(figure)].width) / 2;
+}
+
+void GlassInit(TGameState& s)
+{
+    s.Glass.fill(0);
+}
+
+void FCopy(TGameState& s)
+{
+    // The square has one orientation whatever FigRot says, and keeps its count.
+    int orientation = 0;
+    if (s.FigRot != 0 && s.CurFig != 0) {
+        // A negative index can only come from a damaged saved game; it is
+        // treated like one past the last orientation.
+        if (s.FigRot > OrientationCount[size_t(s.CurFig)] - 1 || s.FigRot < 0)
+            s.FigRot = 0;
+        else
+            orientation = s.FigRot;
+    }
+    s.FigCells = FigureTable[size_t(s.CurFig)][size_t(orientation)];
+}
+
+bool TestPlace(const TGameState& s, int col, int row)
+{
+    for (const TFigCell& cell : s.FigCells) {
+        const int x = col + cell.dx;
+        const int y = row + cell.dy;
+        if (y < 0)
+            continue;  // above the glass: never refused, whatever the column
+        if (x < 0 || x >= GlassColumns || y >= GlassRows || s.cell(x, y) != 0)
+            return false;
+    }
+    return true;
+}
+
+static void put(TGameState& s, std::uint8_t value, const CellCallback& callback)
+{
+    for (const TFigCell& cell : s.FigCells) {
+        const int x = s.FigCol + cell.dx;
+        const int y = s.FigRow + cell.dy;
+        if (y < 0 || x < 0 || x >= GlassColumns || y >= GlassRows)
+            continue;
+        s.cell(x, y) = value;
+        if (callback)
+            callback(x, y);
+    }
+}
+
+void FDraw(TGameState& s, const CellCallback& drawn)
+{
+    put(s, std::uint8_t(s.FigColor), drawn);
+}
+
+void FErase(TGameState& s, const CellCallback& erased)
+{
+    put(s, 0, erased);
+}
+
+int RemoveFullRows(TGameState& s)
+{
+    int removed = 0;
+    for (int r = 0; r < GlassRows; ++r) {
+        bool full = true;
+        for (int col = 0; col < GlassColumns && full; ++col)
+            full = s.cell(col, r) != 0;
+        if (!full)
+            continue;
+        s.Score += RowScore(s.Level, s.NextHidden);
+        ++s.LevelLines;
+        ++s.Lines;
+        ++removed;
+        // Only the rows above move; one pass therefore finds every full row.
+        for (int col = 0; col < GlassColumns; ++col) {
+            for (int j = r; j >= 1; --j)
+                s.cell(col, j) = s.cell(col, j - 1);
+            s.cell(col, 0) = 0;
+        }
+    }
+    return removed;
+}

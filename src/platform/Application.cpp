@@ -1,0 +1,132 @@
+#include "platform/Application.h"
+
+#include "platform/Caption.h"
+#include "platform/ErrorBox.h"
+#include "platform/Form.h"
+
+#include <QTimer>
+#include <QWindow>
+
+namespace platform {
+
+static Application* theApplication = nullptr;
+static QString applicationTitle;
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    theApplication = this;
+    connect(this, &QGuiApplication::applicationStateChanged, this, &Application::stateChanged);
+}
+
+Application::~Application()
+{
+    theApplication = nullptr;
+}
+
+Application* Application::instance()
+{
+    return theApplication;
+}
+
+QString Application::title()
+{
+    return applicationTitle;
+}
+
+void Application::setTitle(const QString& title)
+{
+    applicationTitle = title;
+    if (mainForm_)
+        mainForm_->setWindowTitle(title);
+}
+
+void Application::setIcon(const QIcon& icon)
+{
+    icon_ = icon;
+    if (mainForm_)
+        mainForm_->setWindowIcon(icon);
+}
+
+void Application::setMainForm(Form* form)
+{
+    mainForm_ = form;
+    form->setProperty("mainForm", true);
+    form->setAttribute(Qt::WA_QuitOnClose, true);
+    form->setWindowTitle(applicationTitle);
+    if (!icon_.isNull())
+        form->setWindowIcon(icon_);
+}
+
+void runCreate(Form* form)
+{
+    runHandler([form] { form->FormCreate(); });
+}
+
+void Application::minimize()
+{
+    if (minimized_)
+        return;
+    minimized_ = true;
+    for (QWidget* w : topLevelWidgets())
+        if (w->isVisible() && qobject_cast<Form*>(w))
+            w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+    if (onMinimize)
+        runHandler(onMinimize);
+}
+
+void Application::restore()
+{
+    if (!minimized_)
+        return;
+    minimized_ = false;
+    for (QWidget* w : topLevelWidgets())
+        if (w->isVisible() && (w->windowState() & Qt::WindowMinimized))
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (mainForm_)
+        mainForm_->activateWindow();
+    if (onRestore)
+        runHandler(onRestore);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        // The main window leaving the minimised state (its task-bar entry clicked)
+        // restores the whole application.
+        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && minimized_
+            && !(mainForm_->windowState() & Qt::WindowMinimized)) {
+            const bool result = QApplication::notify(receiver, event);
+            QTimer::singleShot(0, this, [this] { restore(); });
+            return result;
+        }
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showCurrentException();
+        return true;
+    }
+}
+
+void Application::stateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        active_ = true;
+        endSystemMove();
+        return;
+    }
+    if (state != Qt::ApplicationInactive || !active_)
+        return;
+    active_ = false;
+    if (systemMoveInProgress())
+        return;  // the window manager moving our window for a caption drag
+    checkDeactivation();
+}
+
+// Another program's window became active: not one of our own dialogs or message
+// boxes (those keep the application active).
+void Application::checkDeactivation()
+{
+    if (onDeactivate)
+        runHandler(onDeactivate);
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+// The application object: the title and icon of the program's task-bar entry,
+// minimising every window at once and restoring them, and the minimise, restore
+// and deactivation events. On Linux the task-bar entry belongs to the main
+// window, so the application title and icon are that window's own title and icon
+// as the window manager sees them; its caption bar shows its own caption.
+
+#include <QApplication>
+#include <QIcon>
+#include <functional>
+
+namespace platform {
+
+class Form;
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+    static Application* instance();
+
+    static QString title();
+    void setTitle(const QString& title);
+    QIcon icon() const { return icon_; }
+    void setIcon(const QIcon& icon);
+
+    void setMainForm(Form* form);
+    Form* mainForm() const { return mainForm_; }
+
+    // Creates a window and runs its creation handler inside the error boundary.
+    template <class T, class... Args>
+    T* createForm(Args&&... args);
+
+    // Minimises every visible top-level window at once, then runs onMinimize;
+    // does nothing when already minimised.
+    void minimize();
+    bool isMinimized() const { return minimized_; }
+    // Restores the windows minimised by minimize(), then runs onRestore.
+    void restore();
+
+    std::function<void()> onMinimize;
+    std::function<void()> onRestore;
+    std::function<void()> onDeactivate;
+
+    // Exceptions that escape an event handler end it and show the standard error box.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void stateChanged(Qt::ApplicationState state);
+    void checkDeactivation();
+
+    Form* mainForm_ = nullptr;
+    QIcon icon_;
+    bool minimized_ = false;
+    bool active_ = false;
+    QString title_;
+};
+
+void runCreate(Form* form);
+
+template <class T, class... Args>
+T* Application::createForm(Args&&... args)
+{
+    T* form = new T(std::forward<Args>(args)...);
+    runCreate(form);
+    return form;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+
+// The one sound output of the program: an SDL audio device (44.1 kHz, stereo,
+// float) opened on first use, and a mixer of voices run in SDL's audio
+// callback. WAVE files are decoded and converted once at open; MIDI files are
+// rendered by a FluidSynth synthesizer inside the callback. This file and its
+// .cpp are the only place that includes SDL or FluidSynth.
+
+#include "platform/MidiFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+constexpr int OutputRate = 44100;
+constexpr int OutputChannels = 2;
+constexpr int OutputBufferFrames = 1024;
+
+class Voice {
+public:
+    virtual ~Voice() = default;
+    // Called on the audio thread with the engine's lock held: adds this voice's
+    // sound into `out` (interleaved stereo).
+    virtual void mix(float* out, int frames) = 0;
+    // The rest is called on the UI thread, with the engine's lock held.
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void rewind() = 0;
+    virtual qint64 positionMs() const = 0;
+    virtual qint64 lengthMs() const = 0;
+    virtual bool playing() const = 0;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine& instance();
+
+    // Opens the output device on first use; throws IoError with the device's
+    // error text when there is none.
+    void ensureOpen();
+    // Builds a voice for the file's content (WAVE or MIDI) and adds it to the mix.
+    std::shared_ptr<Voice> openVoice(const QString& fileName);
+    void closeVoice(const std::shared_ptr<Voice>& voice);
+
+    // Held while the UI thread touches a voice.
+    class Lock {
+    public:
+        Lock();
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+    };
+
+    // Renders frames without a device, for benchmarks and tests.
+    void render(float* out, int frames);
+    // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
+    static QString soundFontPath();
+
+    ~AudioEngine();
+
+private:
+    AudioEngine() = default;
+    static void callback(void* self, std::uint8_t* stream, int bytes);
+
+    std::uint32_t device_ = 0;
+    std::vector<std::shared_ptr<Voice>> voices_;
+};
+
+}  // namespace platform

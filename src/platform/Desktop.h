@@ -1,0 +1,23 @@
+#pragma once
+
+// Small services of the desktop: cursors made from our own bitmaps, kept in a
+// program-wide table under a number, and opening a web or mail address with the
+// desktop's default program.
+
+#include <QCursor>
+#include <QString>
+
+namespace platform {
+
+// Builds a two-colour cursor from 32 rows of 32 characters: '#' black, 'o'
+// white, anything else transparent.
+QCursor cursorFromArt(const char* const rows[32], QPoint hotspot);
+
+void registerCursor(int number, const QCursor& cursor);
+QCursor cursor(int number);
+
+// Opens the address with the desktop's default program; reports nothing when
+// that fails.
+void openAddress(const QString& address);
+
+}  // namespace platform

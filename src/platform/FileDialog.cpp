@@ -1,0 +1,60 @@
+#include "platform/FileDialog.h"
+
+#include "platform/CurrentDir.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace platform {
+
+static FileDialogHook& hook()
+{
+    static FileDialogHook h;
+    return h;
+}
+
+void setFileDialogHook(FileDialogHook h)
+{
+    hook() = std::move(h);
+}
+
+QString OpenDialog::qtFilter() const
+{
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        filters << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString OpenDialog::withDefaultExtension(const QString& path) const
+{
+    if (path.isEmpty() || defaultExtension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + '.' + defaultExtension;
+}
+
+std::optional<QString> OpenDialog::execute() const
+{
+    CurrentDirGuard guard;
+    if (hook())
+        if (auto answer = hook()(*this)) {
+            if (!*answer)
+                return std::nullopt;
+            return QFileInfo(withDefaultExtension(**answer)).absoluteFilePath();
+        }
+    QFileDialog dialog(nullptr, title, QDir::currentPath(), qtFilter());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(withDefaultExtension(dialog.selectedFiles().first())).absoluteFilePath();
+}
+
+}  // namespace platform

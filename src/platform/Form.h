@@ -1,0 +1,95 @@
+#pragma once
+
+// The base of every window of the game: a frameless top-level window with our own
+// caption bar (TMSOfficeCaption) and a 3-pixel border, a client area of a size
+// given in pixels, an integer tag, modal showing with a nested event loop, and
+// the creation, show, activation and close events of the game's windows.
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class TMSOfficeCaption;
+
+enum class Frame {
+    Captioned,    // our border and caption bar
+    Bare,         // no border, no caption (the splash)
+    SystemTitle,  // the window manager's own title bar, without buttons (the load/save chooser)
+};
+
+struct FormStyle {
+    Frame frame = Frame::Captioned;
+    bool minimizeBox = false;
+    bool closeBox = true;
+};
+
+constexpr int BorderWidth = 3;
+constexpr int CaptionHeight = 24;
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(FormStyle style = {});
+    ~Form() override;
+
+    const FormStyle& style() const { return style_; }
+    // Where controls go: the area inside the border and below the caption bar.
+    QWidget* client() const { return client_; }
+    void setClientSize(int width, int height);
+    QSize clientSize() const { return client_->size(); }
+    QSize outerSize() const { return size(); }
+
+    // The text the caption bar paints. For every window but the main one it is
+    // also the window's title as the window manager sees it; the main window's
+    // title is the application title.
+    QString caption() const { return caption_; }
+    void setCaption(const QString& text);
+    TMSOfficeCaption* captionBar() const { return captionBar_; }
+    void setCaptionBar(TMSOfficeCaption* bar);
+
+    int tag = 0;
+
+    // Top and left are screen coordinates of the outer frame.
+    void moveTo(int top, int left) { move(left, top); }
+    int top() const { return pos().y(); }
+    int left() const { return pos().x(); }
+    // Centres the window with truncating divisions of the outer size.
+    void centreOnScreen();
+    static QPoint centredPosition(QSize screen, QSize outer);
+
+    // Shows the window modally and returns when it closes. Timers keep running
+    // inside, since the nested event loop delivers their ticks.
+    void showModal();
+    bool isModalShowing() const { return loop_ != nullptr; }
+
+    // The game's window events. FormCreate runs once after construction (through
+    // Application::createForm, inside the error boundary).
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormClose() {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    FormStyle style_;
+    QWidget* client_;
+    TMSOfficeCaption* captionBar_ = nullptr;
+    QString caption_;
+    QEventLoop* loop_ = nullptr;
+};
+
+// Is called with every window shown modally, once it shows and its activation
+// handler ran, from inside its event loop. Tests and the headless driver answer
+// windows through it.
+using ModalHook = std::function<void(Form*)>;
+void setModalHook(ModalHook hook);
+
+}  // namespace platform

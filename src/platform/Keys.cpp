@@ -1,0 +1,111 @@
+#include "platform/Keys.h"
+
+#include "platform/ErrorBox.h"
+
+#include <QTimer>
+
+namespace platform {
+
+int virtualKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + (key - Qt::Key_F1);
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key;  // letters and digits share their codes
+    return 0;
+}
+
+int qtKey(int vk)
+{
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    default: break;
+    }
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (vk - VK_F1);
+    return vk;
+}
+
+TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        s |= ssLeft;
+    if (buttons & Qt::RightButton)
+        s |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
+void KeyFolder::press(const QKeyEvent* event)
+{
+    const int vk = virtualKey(event->key());
+    if (hasPending_) {
+        // A release followed by a press of the same key with the same timestamp is
+        // auto-repeat: the release never happened.
+        if (pending_.key == vk && pending_.timestamp == event->timestamp())
+            hasPending_ = false;
+        else
+            flush();
+    }
+    if (!vk || !onKeyDown)
+        return;
+    int key = vk;
+    runHandler([&] { onKeyDown(key, shiftState(event->modifiers())); });
+}
+
+void KeyFolder::release(const QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const int vk = virtualKey(event->key());
+    if (!vk)
+        return;
+    flush();
+    hasPending_ = true;
+    pending_ = {vk, event->timestamp(), shiftState(event->modifiers())};
+    // Held back until the events already queued have been seen.
+    QTimer::singleShot(0, [this] { flush(); });
+}
+
+void KeyFolder::flush()
+{
+    if (!hasPending_)
+        return;
+    hasPending_ = false;
+    if (!onKeyUp)
+        return;
+    int key = pending_.key;
+    const TShiftState shift = pending_.shift;
+    runHandler([&] { onKeyUp(key, shift); });
+}
+
+}  // namespace platform

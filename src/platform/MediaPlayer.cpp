@@ -1,0 +1,95 @@
+#include "platform/MediaPlayer.h"
+
+#include "platform/AudioEngine.h"
+#include "platform/IoError.h"
+
+namespace platform {
+
+static MediaPlayer::Recorder& recorder()
+{
+    static MediaPlayer::Recorder r;
+    return r;
+}
+
+void MediaPlayer::setRecorder(Recorder r)
+{
+    recorder() = std::move(r);
+}
+
+MediaPlayer::MediaPlayer(QString name) : name_(std::move(name))
+{
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    if (voice_)
+        AudioEngine::instance().closeVoice(voice_);
+}
+
+void MediaPlayer::record(const char* operation) const
+{
+    if (recorder())
+        recorder()(*this, operation);
+}
+
+void MediaPlayer::open()
+{
+    record("open");
+    if (voice_)
+        close();
+    voice_ = AudioEngine::instance().openVoice(FileName);
+}
+
+void MediaPlayer::close()
+{
+    record("close");
+    if (!voice_)
+        return;
+    AudioEngine::instance().closeVoice(voice_);
+    voice_.reset();
+}
+
+void MediaPlayer::play()
+{
+    record("play");
+    if (!voice_)
+        throw IoError(QStringLiteral("The device is not open"), name_);
+    AudioEngine::Lock lock;
+    voice_->play();
+}
+
+void MediaPlayer::stop()
+{
+    record("stop");
+    if (!voice_)
+        return;
+    AudioEngine::Lock lock;
+    voice_->stop();
+}
+
+void MediaPlayer::rewind()
+{
+    record("rewind");
+    if (!voice_)
+        return;
+    AudioEngine::Lock lock;
+    voice_->rewind();
+}
+
+qint64 MediaPlayer::position() const
+{
+    if (!voice_)
+        return 0;
+    AudioEngine::Lock lock;
+    return voice_->positionMs();
+}
+
+qint64 MediaPlayer::length() const
+{
+    if (!voice_)
+        throw IoError(QStringLiteral("The device is not open"), name_);
+    AudioEngine::Lock lock;
+    return voice_->lengthMs();
+}
+
+}  // namespace platform

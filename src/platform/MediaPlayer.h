@@ -1,0 +1,46 @@
+#pragma once
+
+// A media player: one sound file (WAVE or MIDI, told apart by its content) on
+// one voice of our mixer. Play rewinds first when at the end, goes on when
+// already playing, and returns at once; stop keeps the position; rewind stops
+// and moves to the start. Positions and lengths are in milliseconds.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class Voice;
+
+class MediaPlayer {
+public:
+    explicit MediaPlayer(QString name);
+    ~MediaPlayer();
+    MediaPlayer(const MediaPlayer&) = delete;
+    MediaPlayer& operator=(const MediaPlayer&) = delete;
+
+    const QString& name() const { return name_; }
+    QString FileName;
+
+    // Throws IoError with the device's error text when the file cannot be played.
+    void open();
+    void close();  // errors are not reported
+    void play();   // an error on a closed player
+    void stop();
+    void rewind();
+    qint64 position() const;
+    qint64 length() const;  // an error on a closed player
+    bool isOpen() const { return voice_ != nullptr; }
+
+    // Tests observe every operation through this hook ("open", "play", ...).
+    using Recorder = std::function<void(const MediaPlayer&, const char* operation)>;
+    static void setRecorder(Recorder recorder);
+
+private:
+    void record(const char* operation) const;
+    QString name_;
+    std::shared_ptr<Voice> voice_;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+static MessageBoxHook& hook()
+{
+    static MessageBoxHook h;
+    return h;
+}
+
+void setMessageBoxHook(MessageBoxHook h)
+{
+    hook() = std::move(h);
+}
+
+void warningBeep()
+{
+    QApplication::beep();
+}
+
+MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, bool beep)
+{
+    if (beep)
+        warningBeep();
+    if (hook())
+        if (auto answer = hook()({text, caption, buttons, beep}))
+            return *answer;
+    QMessageBox box(buttons == MsgButtons::YesNo ? QMessageBox::Question : QMessageBox::Information, caption,
+                    QString(text).replace('\r', '\n'),
+                    buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int result = box.exec();
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    return result == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgResult { Ok, Yes, No };
+
+struct MessageBoxInfo {
+    QString text;
+    QString caption;
+    MsgButtons buttons;
+    bool beep;
+};
+
+// A message box with no owner window: the text, the caption, OK or Yes/No, and
+// the warning beep before it where asked.
+MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons = MsgButtons::Ok,
+                     bool beep = false);
+
+// The warning beep on its own.
+void warningBeep();
+
+// Tests and the headless driver answer message boxes here instead of showing
+// them; returning nothing lets the box show as usual.
+using MessageBoxHook = std::function<std::optional<MsgResult>(const MessageBoxInfo&)>;
+void setMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#pragma once
+
+// Components with the looks the game's windows expect, where Qt has no direct
+// match: the speed button, the bevel, the paint box, the radio group, the panel
+// with bevels, and a label whose lines are separated by carriage returns.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+QFont windowFont(int pixelHeight, bool bold = false, const QString& family = QStringLiteral("MS Sans Serif"));
+
+// A button that takes no focus: raised or flat, with a glyph, greyed when
+// disabled. A flat one without glyph and caption shows nothing.
+class SpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget* parent);
+    bool flat() const { return flat_; }
+    void setFlat(bool flat);
+    void setGlyph(const QImage& glyph);
+    const QImage& glyph() const { return glyph_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool flat_ = false;
+    QImage glyph_;
+};
+
+enum class BevelShape { Box, Frame, TopLine, BottomLine };
+enum class BevelStyle { Lowered, Raised };
+
+class Bevel : public QWidget {
+public:
+    Bevel(QWidget* parent, BevelShape shape = BevelShape::Box, BevelStyle style = BevelStyle::Lowered);
+    BevelShape shape() const { return shape_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BevelShape shape_;
+    BevelStyle style_;
+};
+
+// A surface the game paints on directly: what is drawn stays on screen until it
+// is painted over. The paint handler runs when the box is first shown and when
+// its content must be rebuilt.
+class PaintBox : public QWidget {
+public:
+    explicit PaintBox(QWidget* parent);
+    std::function<void()> onPaint;
+
+    // Draws onto the box's surface now.
+    void draw(const std::function<void(QPainter&)>& drawing);
+    // The surface as it stands (tests read pixels here).
+    const QImage& surface() const { return surface_; }
+    // Drops the surface so the next showing runs the paint handler again.
+    void invalidate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+public:
+    std::function<void()> onClick;
+
+private:
+    void ensureSurface();
+    QImage surface_;
+    bool painted_ = false;
+    bool painting_ = false;
+};
+
+// A group box of radio buttons in one column; the selected item's index.
+class RadioGroup : public QGroupBox {
+public:
+    RadioGroup(QWidget* parent, const QString& caption, const QStringList& items);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton* item(int index) const { return buttons_.at(index); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QList<QRadioButton*> buttons_;
+};
+
+enum class BevelKind { None, Lowered, Raised };
+
+// A panel with an outer and an inner bevel, or a single border.
+class Panel : public QWidget {
+public:
+    Panel(QWidget* parent, BevelKind outer, BevelKind inner = BevelKind::None, bool singleBorder = false);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BevelKind outer_, inner_;
+    bool single_;
+};
+
+// A label of fixed size whose text keeps the game's carriage returns; they
+// break the lines on screen.
+class Label : public QLabel {
+public:
+    explicit Label(QWidget* parent, const QString& caption = QString());
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+private:
+    QString caption_;
+};
+
+// A bold push button inside a panel with a single border, as the game's dialogs
+// show their buttons. Enter and Space press it while it has the focus.
+QPushButton* buttonInPanel(QWidget* parent, const QString& caption, QRect panel, QRect button, int pixelHeight = 11);
+
+// Places a widget at left, top, width, height within its parent.
+void place(QWidget* widget, int left, int top, int width, int height);
+
+}  // namespace platform
