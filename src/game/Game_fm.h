@@ -80,6 +80,9 @@ public:
     void injectSeed(std::uint32_t seed) { injectedSeed_ = seed; }
     void injectFirstFigures(int current, int next) { injectedFigures_ = {current, next}; }
 
+    // The key events' translation, for drivers that deliver keys themselves.
+    platform::KeyFolder& keyFolder() { return keys_; }
+
     // Components.
     platform::PaintBox* pbTitul;
     platform::PaintBox* pbField;

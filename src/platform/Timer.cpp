@@ -2,6 +2,19 @@
 
 namespace platform {
 
+static bool manualMode = false;
+
+void Timer::setManualMode(bool manual)
+{
+    manualMode = manual;
+}
+
+void Timer::fire()
+{
+    if (enabled_ && onTimer)
+        onTimer();
+}
+
 Timer::Timer(int intervalMs) : interval_(intervalMs)
 {
     timer_.setTimerType(Qt::PreciseTimer);
@@ -25,7 +38,7 @@ void Timer::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (enabled)
+    if (enabled && !manualMode)
         timer_.start();
     else
         timer_.stop();

@@ -20,6 +20,12 @@ public:
 
     std::function<void()> onTimer;
 
+    // Runs one tick now, as the timer would, if it is enabled.
+    void fire();
+    // In manual mode no timer ticks by itself; only fire() runs ticks. The
+    // headless driver and the tests use it for exact, repeatable games.
+    static void setManualMode(bool manual);
+
 private:
     QTimer timer_;
     int interval_;

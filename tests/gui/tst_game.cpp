@@ -1,0 +1,416 @@
+// The game window played through the headless driver: the tick's steps, scoring
+// and levels, game over, fast drop, pause and the dialog rules, drawing
+// positions and the New game dialog.
+
+#include "GuiTest.h"
+
+#include "Driver.h"
+#include "dialogs/New_fm.h"
+#include "files/Top10.h"
+#include "game/Game_fm.h"
+#include "game/Glass.h"
+
+#include <QScreen>
+
+class TestGame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void fourRowsScore_data();
+    void fourRowsScore();
+    void levelRise_data();
+    void levelRise();
+    void gameOverStillCountsRemovedRows();
+    void blockedEntry_data();
+    void blockedEntry();
+    void fastDrop_data();
+    void fastDrop();
+    void movesAndTurnsAtTheWalls();
+    void pauseAroundDialogs_data();
+    void pauseAroundDialogs();
+    void deactivation();
+    void pauseAndReset();
+    void drawingPositions();
+    void previewPositions_data();
+    void previewPositions();
+    void newGameDialog();
+    void colourChoice();
+    void altEnterCentres();
+    void effectsSwitch();
+
+private:
+    QStringList run(const QStringList& script);
+    void startGame(int current, int next, const QStringList& options = {});
+    QTemporaryDir dir_;
+    std::unique_ptr<sim::Driver> driver_;
+    QStringList output_;
+};
+
+QStringList TestGame::run(const QStringList& script)
+{
+    output_.clear();
+    const auto error = driver_->runScript(script);
+    if (error)
+        qWarning("%s", qPrintable(*error));
+    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
+    return output_;
+}
+
+void TestGame::startGame(int current, int next, const QStringList& options)
+{
+    // Neither a reset nor a new game ends a drop in progress; each case starts
+    // without one.
+    GameState.DropHeld = false;
+    run(QStringList{"key F12", "seed 7", "level 1", "option next on", "option colors on", "option random off",
+                    "option dropkey off"}
+        + options + QStringList{QStringLiteral("new %1 %2").arg(current).arg(next)});
+}
+
+void TestGame::initTestCase()
+{
+    guitest::enterWorkDir(dir_);
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
+    driver_->output = [this](const QString& line) { output_ << line; };
+}
+
+void TestGame::init()
+{
+    QFile::remove(top10::FileName);
+}
+
+void TestGame::fourRowsScore_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<int>("score");
+    QTest::newRow("preview on: 4 x 90 + 10") << true << 370;
+    QTest::newRow("preview off: 4 x 92 + 12") << false << 380;
+}
+
+void TestGame::fourRowsScore()
+{
+    QFETCH(bool, preview);
+    QFETCH(int, score);
+    startGame(1, 0, {preview ? "option next on" : "option next off"});
+    QCOMPARE(GameState.FigRow, 0);  // the new game's first tick ran at once
+    run({"row 12 .7777777", "row 13 .7777777", "row 14 .7777777", "row 15 .7777777", "key Up", "key Left",
+         "key Left", "key Left", "tick 14"});
+    QCOMPARE(GameState.FigRow, 14);
+    QCOMPARE(GameState.Score, 0);
+    run({"tick"});
+    QCOMPARE(GameState.Score, score);
+    QCOMPARE(GameState.Lines, 4);
+    QCOMPARE(GameState.LevelLines, 4);
+    for (int r = 2; r < 16; ++r)
+        for (int c = 0; c < 8; ++c)
+            QCOMPARE(int(GameState.cell(c, r)), 0);
+    // the square entered at its column 3 in row 0
+    QCOMPARE(int(GameState.CurFig), 0);
+    QCOMPARE(GameState.FigCol, 3);
+    QCOMPARE(int(GameState.cell(3, 0)), 3);
+}
+
+void TestGame::levelRise_data()
+{
+    QTest::addColumn<int>("levelLinesBefore");
+    QTest::addColumn<int>("fullRows");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("levelLines");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("20 rows: no rise yet") << 19 << 1 << 1 << 20 << 1485;
+    QTest::newRow("the 21st row rises") << 20 << 1 << 2 << 0 << 1320;
+    QTest::newRow("19 and four rows: one rise, surplus dropped") << 19 << 4 << 2 << 0 << 1320;
+}
+
+void TestGame::levelRise()
+{
+    QFETCH(int, levelLinesBefore);
+    QFETCH(int, fullRows);
+    QFETCH(int, level);
+    QFETCH(int, levelLines);
+    QFETCH(int, interval);
+    startGame(1, 0);
+    GameState.LevelLines = levelLinesBefore;
+    QStringList script;
+    for (int r = 16 - fullRows; r < 16; ++r)
+        script << QStringLiteral("row %1 .7777777").arg(r);
+    run(script + QStringList{"key Up", "key Left", "key Left", "key Left", "tick 15"});
+    QCOMPARE(GameState.Level, level);
+    QCOMPARE(GameState.LevelLines, levelLines);
+    QCOMPARE(fmGame->tZintra.interval(), interval);
+    // the landing scored at the level before the rise
+    QCOMPARE(GameState.Score, fullRows * 90 + 10);
+}
+
+void TestGame::gameOverStillCountsRemovedRows()
+{
+    startGame(1, 0);
+    // The falling figure stands in the glass: the row is set after it moved away.
+    const QStringList out = run({"row 15 .7777777", "key Up", "key Left", "key Left", "key Left", "row 0 7...1...",
+                                 "next 0", "tick 15", "dump"});
+    QCOMPARE(out.mid(0, 4),
+             (QStringList{"window FINAL: |Score: 90|Lines: 1|Level: 1",
+                          "window TOP10: Zintra TOP10 file not found. File recreated.",
+                          "window TOP10: Enter Your name, please:",
+                          "window The table of records: >>Sim 90|<empty> 0|<empty> 0|<empty> 0|<empty> 0|<empty> 0|"
+                          "<empty> 0|<empty> 0|<empty> 0|<empty> 0"}));
+    // reset afterwards: counters 0, timer off, field hidden, the glass kept
+    QVERIFY(out.contains("score 0 lines 0 level 0 levellines 0"));
+    QVERIFY(out.contains("gameon 0 paused 0 dropheld 0 timer off interval 1485"));
+    QVERIFY(!fmGame->pbField->isVisible());
+    QCOMPARE(int(GameState.cell(4, 1)), 1);
+    QCOMPARE(fmGame->tag, 0);
+    for (auto* b : fmGame->sbNext)
+        QVERIFY(b->flat());
+}
+
+void TestGame::blockedEntry_data()
+{
+    QTest::addColumn<int>("nextFigure");
+    QTest::addColumn<bool>("gameOver");
+    QTest::addColumn<int>("column");
+    QTest::newRow("T moves one column right") << 4 << false << 3;
+    QTest::newRow("L moves one column right") << 5 << false << 3;
+    QTest::newRow("bar ends the game") << 1 << true << 0;
+}
+
+void TestGame::blockedEntry()
+{
+    QFETCH(int, nextFigure);
+    QFETCH(bool, gameOver);
+    QFETCH(int, column);
+    // The square moves to the left wall and lands on row 2; the next figure finds
+    // column 2 of rows 0 and 1 taken.
+    startGame(0, nextFigure);
+    run({"key Left", "key Left", "key Left", "row 0 ..1.....", "row 1 ..1.....", "row 2 11......", "name Tester",
+         "tick"});
+    QCOMPARE(GameState.GameOn, !gameOver);
+    if (!gameOver) {
+        QCOMPARE(GameState.FigCol, column);
+        QCOMPARE(GameState.FigRow, 0);
+    }
+}
+
+void TestGame::fastDrop_data()
+{
+    QTest::addColumn<bool>("dropKey");
+    QTest::addColumn<int>("level");
+    QTest::newRow("drop to the bottom, 1 point a row") << false << 1;
+    QTest::newRow("drop while the key is held") << true << 10;
+}
+
+void TestGame::fastDrop()
+{
+    QFETCH(bool, dropKey);
+    QFETCH(int, level);
+    startGame(0, 0, {QStringLiteral("level %1").arg(level), dropKey ? "option dropkey on" : "option dropkey off"});
+    const int levelInterval = LevelInterval(level);
+    run({"keydown Space"});
+    QVERIFY(GameState.DropHeld);
+    QCOMPARE(fmGame->tZintra.interval(), 30);
+    run({"keydown Space", "keydown Down", "tick 5"});  // auto-repeat while a drop runs: ignored
+    QCOMPARE(GameState.Score, dropKey ? 0 : 5);
+    if (dropKey) {
+        run({"keyup Space"});
+        QVERIFY(!GameState.DropHeld);
+        QCOMPARE(fmGame->tZintra.interval(), levelInterval);
+        return;
+    }
+    run({"keyup Space"});  // the release changes nothing with this option off
+    QVERIFY(GameState.DropHeld);
+    QCOMPARE(fmGame->tZintra.interval(), 30);
+    run({"tick 10"});  // rows 6..14, then the landing
+    QVERIFY(!GameState.DropHeld);
+    QCOMPARE(fmGame->tZintra.interval(), levelInterval);
+    QCOMPARE(GameState.Score, 5 + 9 + FigureScore(level, 0));
+    run({"keydown Space"});  // the held key's next repeat starts a new drop
+    QVERIFY(GameState.DropHeld);
+}
+
+void TestGame::movesAndTurnsAtTheWalls()
+{
+    startGame(0, 0);
+    run({"key Left", "key Left", "key Left", "key Left"});
+    QCOMPARE(GameState.FigCol, 0);
+    run({"key Ctrl+Right", "key Right", "key Right", "key Right", "key Right", "key Right", "key Right"});
+    QCOMPARE(GameState.FigCol, 6);  // the square touches column 7
+    const auto cells = GameState.FigCells;
+    run({"key Up"});
+    QCOMPARE(GameState.FigCells, cells);
+    QCOMPARE(int(GameState.cell(7, 0)), 3);  // drawn again where it was
+    run({"key F5", "key Left", "key Space"});  // nothing while paused
+    QCOMPARE(GameState.FigCol, 6);
+    QVERIFY(!GameState.DropHeld);
+}
+
+void TestGame::pauseAroundDialogs_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("pausedBefore");
+    QTest::addColumn<QString>("window");  // empty: no window opens
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::newRow("TOP10 during a game") << "F6" << false << "window The table of records" << false;
+    QTest::newRow("TOP10 while paused") << "F6" << true << "" << true;
+    QTest::newRow("save during a game") << "F2" << false << "window Save game" << false;
+    QTest::newRow("save while paused") << "F2" << true << "" << true;
+    QTest::newRow("load during a game") << "F3" << false << "window Load game" << false;
+    QTest::newRow("load while paused") << "F3" << true << "" << true;
+    QTest::newRow("About during a game") << "F1" << false << "window  About ZINTRA Classic" << false;
+    QTest::newRow("About while paused stays paused") << "F1" << true << "window  About ZINTRA Classic" << true;
+    QTest::newRow("New game while paused") << "F4" << true << "" << true;
+    QTest::newRow("Boss options do not pause") << "F11" << false << "window Boss options" << false;
+}
+
+void TestGame::pauseAroundDialogs()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, pausedBefore);
+    QFETCH(QString, window);
+    QFETCH(bool, pausedAfter);
+    startGame(0, 0);
+    if (pausedBefore)
+        run({"key F5"});
+    const auto out = run({"key " + key});
+    if (window.isEmpty())
+        QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
+    else
+        QVERIFY2(std::any_of(out.begin(), out.end(), [&](const QString& l) { return l.startsWith(window + ":"); }),
+                 qPrintable(out.join('\n')));
+    QCOMPARE(GameState.Paused, pausedAfter);
+    QVERIFY(GameState.GameOn);
+    QCOMPARE(fmGame->tZintra.enabled(), !pausedAfter);
+    QCOMPARE(fmGame->sbSave->isEnabled(), !pausedAfter);
+}
+
+void TestGame::deactivation()
+{
+    run({"key F12", "deactivate"});
+    QVERIFY(!GameState.GameOn);
+    startGame(0, 0);
+    run({"deactivate"});
+    QVERIFY(GameState.Paused);
+    run({"deactivate"});  // coming back does not resume; another deactivation changes nothing
+    QVERIFY(GameState.Paused);
+}
+
+void TestGame::pauseAndReset()
+{
+    startGame(0, 0);
+    run({"key F5"});
+    QVERIFY(GameState.Paused);
+    QVERIFY(!fmGame->tZintra.enabled());
+    QVERIFY(!fmGame->sbNewGame->isEnabled());
+    QVERIFY(fmGame->sbPause->isEnabled());
+    // while paused the field shows the pause picture
+    QCOMPARE(fmGame->pbField->surface().pixel(72, 144), CellPictures[8].pixel(72, 144));
+    run({"key Enter"});  // Enter toggles the pause during a game
+    QVERIFY(!GameState.Paused);
+    run({"key F5", "key F12"});  // reset from paused: resumes, then ends
+    QVERIFY(!GameState.GameOn);
+    QVERIFY(!GameState.Paused);
+    QCOMPARE(GameState.Level, 0);
+    QCOMPARE(fmGame->lbScore->caption(), QStringLiteral("0"));
+    QVERIFY(!fmGame->sbPause->isEnabled());
+    QVERIFY(!fmGame->sbSave->isEnabled());
+    QVERIFY(fmGame->sbNewGame->isEnabled());
+    const auto out = run({"key Enter"});  // with no game, Enter opens the New game dialog
+    QCOMPARE(out.value(0), QStringLiteral("window New game: "));
+    QVERIFY(GameState.GameOn);
+}
+
+void TestGame::drawingPositions()
+{
+    startGame(0, 0);
+    run({"row 15 .......5"});
+    const QImage& field = fmGame->pbField->surface();
+    for (QPoint p : {QPoint(0, 0), QPoint(9, 9), QPoint(17, 17)})
+        QCOMPARE(field.pixel(QPoint(126, 271) + p), CellPictures[5].pixel(p));
+    QCOMPARE(field.pixel(QPoint(108, 271) + QPoint(9, 9)), CellPictures[0].pixel(9, 9));
+    // the falling square at column 3, row 0
+    QCOMPARE(field.pixel(3 * 18 + 9, 1 + 9), CellPictures[3].pixel(9, 9));
+    QVERIFY(fmGame->pbField->isVisible());
+    run({"key F12"});
+    QVERIFY(!fmGame->pbField->isVisible());
+}
+
+void TestGame::previewPositions_data()
+{
+    QTest::addColumn<int>("figure");
+    QTest::addColumn<QList<QPoint>>("squares");
+    QTest::newRow("square") << 0 << QList<QPoint>{{183, 226}, {198, 226}, {183, 241}, {198, 241}};
+    QTest::newRow("bar") << 1 << QList<QPoint>{{168, 234}, {183, 234}, {198, 234}, {213, 234}};
+    QTest::newRow("T") << 4 << QList<QPoint>{{191, 226}, {176, 241}, {191, 241}, {206, 241}};
+}
+
+void TestGame::previewPositions()
+{
+    QFETCH(int, figure);
+    QFETCH(QList<QPoint>, squares);
+    startGame(0, figure);
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(fmGame->sbNext[size_t(k)]->pos(), squares[k]);
+        QCOMPARE(fmGame->sbNext[size_t(k)]->size(), QSize(15, 15));
+        QVERIFY(!fmGame->sbNext[size_t(k)]->flat());
+    }
+    startGame(0, figure, {"option next off"});
+    for (auto* b : fmGame->sbNext)
+        QVERIFY(b->flat());
+}
+
+void TestGame::newGameDialog()
+{
+    startGame(2, 3, {"level 7"});
+    QCOMPARE(GameState.Level, 7);
+    QCOMPARE(fmGame->tZintra.interval(), 495);
+    run({"tick 2", "newcancel"});  // Cancel during a game resumes it, nothing else
+    QVERIFY(GameState.GameOn && !GameState.Paused);
+    QCOMPARE(GameState.FigRow, 2);
+    QCOMPARE(fmNew->rgLevel->itemIndex(), 6);  // the choice lasts for the run
+    QCOMPARE(fmNew->tag, 1);
+    // Play during a game drops it without a result and starts anew
+    const auto out = run({"new 4 4"});
+    QVERIFY(out.isEmpty());
+    QCOMPARE(GameState.FigRow, 0);
+    QCOMPARE(int(GameState.CurFig), 4);
+    QCOMPARE(fmNew->tag, 2);
+}
+
+void TestGame::colourChoice()
+{
+    startGame(2, 3, {"option colors off", "option random on"});
+    QVERIFY(!fmNew->cbRndColor->isEnabled());
+    QVERIFY(fmNew->cbRndColor->isChecked());  // greyed, but keeps its tick
+    QCOMPARE(GameState.FigColor, 7);
+    startGame(2, 3, {"option colors on", "option random off"});
+    QVERIFY(fmNew->cbRndColor->isEnabled());
+    QCOMPARE(GameState.FigColor, int(FigureColors[2]));
+    QVERIFY(!fmNew->cbTurbo->isEnabled());
+    QVERIFY(!fmNew->cbRules->isEnabled());
+}
+
+void TestGame::altEnterCentres()
+{
+    startGame(0, 0);
+    fmGame->move(3, 5);
+    run({"key Alt+Enter"});
+    const QSize screen = fmGame->screen()->geometry().size();
+    QCOMPARE(fmGame->pos(), platform::Form::centredPosition(screen, QSize(257, 370)));
+    QVERIFY(GameState.GameOn && !GameState.Paused);
+}
+
+void TestGame::effectsSwitch()
+{
+    QVERIFY(GameState.SoundReady);  // SDL's dummy driver
+    QVERIFY(GameState.EffectsOn);
+    QVERIFY(fmGame->sbSound->isHidden());
+    run({"key F8"});
+    QCOMPARE(GameState.EffectsOn, 0);
+    QVERIFY(!fmGame->sbSound->isHidden());
+    QVERIFY(!fmGame->sbSound->isEnabled());
+    run({"key F8"});
+    QCOMPARE(GameState.EffectsOn, -1);
+    QVERIFY(fmGame->sbSound->isHidden());
+}
+
+ZINTRA_GUI_TEST_MAIN(TestGame)
+#include "tst_game.moc"

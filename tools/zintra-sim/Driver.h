@@ -1,0 +1,51 @@
+#pragma once
+
+// The headless driver: runs the real game window code from script lines, answers
+// every modal window and message box as a player accepting it would, and prints
+// them as "window CAPTION: TEXT". zintra-sim reads scripts with it; the widget
+// tests drive the game through it too.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace platform {
+class Application;
+class Form;
+}
+
+namespace sim {
+
+class Driver {
+public:
+    // Creates the game's windows in the current directory, which must hold
+    // zintra.dat. Game timers tick only through the "tick" command.
+    explicit Driver(platform::Application& application);
+    ~Driver();
+
+    // Every "window ..." line and every dump line.
+    std::function<void(const QString&)> output;
+
+    // Runs one script line; returns an error text for a bad line.
+    std::optional<QString> run(const QString& line);
+    // Runs lines; stops at the first bad one and returns "line N: error".
+    std::optional<QString> runScript(const QStringList& lines);
+
+    QStringList dump() const;
+    // What a file dialog answers next (a path, or nothing for Cancel).
+    void setFileAnswer(std::optional<QString> path) { fileAnswer_ = std::move(path); }
+
+private:
+    void answerModal(platform::Form* form);
+    void print(const QString& line);
+    bool key(const QString& name, bool down, bool up, QString& error);
+
+    enum class NewAnswer { Play, Cancel };
+    NewAnswer newAnswer_ = NewAnswer::Play;
+    bool scriptedNew_ = false;
+    QString name_ = QStringLiteral("Sim");
+    std::optional<QString> fileAnswer_;
+};
+
+}  // namespace sim

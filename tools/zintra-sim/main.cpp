@@ -1,0 +1,33 @@
+// zintra-sim: plays the real game headless from a script on standard input and
+// prints what the script's "dump" asks and every window that opens. The script
+// format is in the README.
+
+#include "Driver.h"
+
+#include "platform/Application.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    platform::Application application(argc, argv);
+    QTextStream in(stdin);
+    QTextStream out(stdout);
+    sim::Driver driver(application);
+    driver.output = [&out](const QString& line) { out << line << '\n'; out.flush(); };
+    int number = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++number;
+        if (auto error = driver.run(line)) {
+            std::fprintf(stderr, "zintra-sim: line %d: %s\n", number, qPrintable(*error));
+            return 2;
+        }
+    }
+    return 0;
+}
