@@ -1,0 +1,227 @@
+// The TOP10 windows in the running program: what game over writes, the mark,
+// damaged files, Clear, Association and the name dialog.
+
+#include "GuiTest.h"
+
+#include "Driver.h"
+#include "files/Name_fm.h"
+#include "files/Table_fm.h"
+#include "files/Top10.h"
+#include "game/Game_fm.h"
+#include "platform/ErrorBox.h"
+
+namespace {
+
+void putLE(QByteArray& b, int at, qint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((quint32(v) >> (8 * i)) & 0xff);
+}
+
+QByteArray row(const QByteArray& name, qint32 score, qint32 lines, qint32 level)
+{
+    QByteArray b(36, '\0');
+    b[0] = char(name.size());
+    for (int i = 0; i < name.size(); ++i)
+        b[1 + i] = name[i];
+    putLE(b, 24, score);
+    putLE(b, 28, lines);
+    putLE(b, 32, level);
+    return b;
+}
+
+QByteArray emptyRows(int n)
+{
+    return QByteArray(row("<empty>", 0, 0, 0)).repeated(n);
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestTop10Gui : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void gameOverEntersAndMarksOnce();
+    void gameOverWithDamagedFile();
+    void tableDeletesDamagedFile_data();
+    void tableDeletesDamagedFile();
+    void clear();
+    void association_data();
+    void association();
+    void nameDialog();
+
+private:
+    QStringList run(const QStringList& script);
+    QStringList gameOver(int score);
+    QTemporaryDir dir_;
+    std::unique_ptr<sim::Driver> driver_;
+    QStringList output_;
+};
+
+QStringList TestTop10Gui::run(const QStringList& script)
+{
+    output_.clear();
+    const auto error = driver_->runScript(script);
+    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
+    return output_;
+}
+
+// A game that ends at its first landing: the square is blocked by row 2 and the
+// next square cannot enter. A score of 0 is a game without rows.
+QStringList TestTop10Gui::gameOver(int score)
+{
+    GameState.DropHeld = false;
+    run({"key F12", "option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
+    GameState.Score = score;
+    return run({"tick"});
+}
+
+void TestTop10Gui::initTestCase()
+{
+    guitest::enterWorkDir(dir_);
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
+    driver_->output = [this](const QString& line) { output_ << line; };
+}
+
+void TestTop10Gui::init()
+{
+    QFile::remove(top10::FileName);
+}
+
+void TestTop10Gui::gameOverEntersAndMarksOnce()
+{
+    run({"name Alice"});
+    const QStringList out = gameOver(500);
+    QCOMPARE(out.size(), 4);
+    QCOMPARE(out[0], QStringLiteral("window FINAL: |Score: 500|Lines: 0|Level: 1"));
+    QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
+    QVERIFY(out[3].startsWith("window The table of records: >>Alice 500|<empty> 0|"));
+    QCOMPARE(guitest::readAll(top10::FileName), row("Alice", 500, 0, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
+
+    // The mark shows only in the showing right after that game over.
+    const QStringList again = run({"key F6"});
+    QCOMPARE(again.size(), 1);
+    QVERIFY(again[0].startsWith("window The table of records: Alice 500|<empty> 0|"));
+
+    // A score of 0 enters nowhere: the file is written back unchanged, no name asked.
+    const QByteArray before = guitest::readAll(top10::FileName);
+    const QStringList zero = gameOver(0);
+    QCOMPARE(zero.size(), 2);
+    QVERIFY(zero[1].startsWith("window The table of records: Alice 500|"));
+    QCOMPARE(guitest::readAll(top10::FileName), before);
+
+    // A 25-character name is stored as its first 20.
+    run({"name ABCDEFGHIJKLMNOPQRSTUVWXY"});
+    gameOver(700);
+    QCOMPARE(guitest::readAll(top10::FileName).left(36), row("ABCDEFGHIJKLMNOPQRST", 700, 0, 1998));
+    QCOMPARE(guitest::readAll(top10::FileName).mid(36, 36), row("Alice", 500, 0, 1998));
+}
+
+void TestTop10Gui::gameOverWithDamagedFile()
+{
+    const QByteArray damaged = row("X", 10, 0, 0) + emptyRows(9);
+    writeFile(top10::FileName, damaged);
+    const QStringList out = gameOver(500);
+    QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
+                               "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
+    QCOMPARE(guitest::readAll(top10::FileName), damaged);
+    QVERIFY(!GameState.GameOn);
+}
+
+void TestTop10Gui::tableDeletesDamagedFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("row 1 without the marker") << (row("X", 10, 0, 0) + emptyRows(9));
+    QTest::newRow("shorter than ten rows") << (row("X", 10, 0, 1998) + emptyRows(3));
+}
+
+void TestTop10Gui::tableDeletesDamagedFile()
+{
+    QFETCH(QByteArray, contents);
+    writeFile(top10::FileName, contents);
+    const QStringList out = run({"key F6"});
+    QCOMPARE(out.mid(0, 2), (QStringList{"window TOP10: Error in Zintra TOP10 file. File deleted.",
+                                         "window TOP10: Zintra TOP10 file not found. File recreated."}));
+    QVERIFY(out.value(2).startsWith("window The table of records: <empty> 0|"));
+    QCOMPARE(guitest::readAll(top10::FileName), top10::encode(top10::freshTable()));
+}
+
+void TestTop10Gui::clear()
+{
+    QByteArray full;
+    for (int i = 0; i < 10; ++i)
+        full += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
+    full[30] = 'x';  // bytes of row 1 we never write stay as they were
+    writeFile(top10::FileName, full);
+    run({"key F6"});
+    output_.clear();
+    fmTable->bbClearClick();
+    QCOMPARE(output_, QStringList{"window TOP10: Clear. Are You sure?"});
+    const QByteArray after = guitest::readAll(top10::FileName);
+    QCOMPARE(after.left(36 * 3), full.left(36 * 3));
+    QCOMPARE(after.mid(36 * 3), emptyRows(7));
+    QVERIFY(fmTable->lbName->caption().startsWith("P0\rP1\rP2\r<empty>\r"));
+    QCOMPARE(fmTable->lbYour->caption(), QString());
+}
+
+void TestTop10Gui::association_data()
+{
+    QTest::addColumn<QByteArray>("other");  // empty: the chosen file does not exist
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("merged") << (row("Bob", 800, 1, 1998) + emptyRows(9))
+                            << "window TOP10: New Zintra TOP10 successfully added..." << true;
+    QTest::newRow("not a TOP10 file") << (row("Bob", 800, 1, 0) + emptyRows(9))
+                                      << "window TOP10: This is not a Zintra TOP10 file..." << false;
+    QTest::newRow("shorter than ten rows") << (row("Bob", 800, 1, 1998) + emptyRows(2))
+                                           << "window Zintra Classic 1.03: Read beyond end of file" << false;
+    QTest::newRow("file not found") << QByteArray() << "window TOP10: File not found. Try again..." << false;
+}
+
+void TestTop10Gui::association()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(QString, message);
+    QFETCH(bool, changed);
+    const QByteArray own = row("Alice", 500, 0, 1998) + emptyRows(9);
+    writeFile(top10::FileName, own);
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath("other.top");
+    if (!other.isEmpty())
+        writeFile(chosen, other);
+    driver_->setFileAnswer(chosen);
+    const QString cwd = QDir::currentPath();
+    output_.clear();
+    platform::runHandler([] { fmTable->bbAddClick(); });  // the event boundary of a click
+    driver_->setFileAnswer(std::nullopt);
+    QCOMPARE(QDir::currentPath(), cwd);
+    QVERIFY2(output_.size() >= 2 && output_.last().startsWith(message), qPrintable(output_.join('\n')));
+    const QByteArray after = guitest::readAll(top10::FileName);
+    if (changed)
+        QCOMPARE(after, row("Bob", 800, 1, 1998) + row("Alice", 500, 0, 1998) + QByteArray(row("<empty>", 0, 0, 0)).repeated(8));
+    else
+        QCOMPARE(after, own);
+}
+
+void TestTop10Gui::nameDialog()
+{
+    fmName->edName->clear();
+    output_.clear();
+    fmName->bbOkClick();
+    QCOMPARE(output_, QStringList{"window TOP10: Enter Your name, please..."});
+    fmName->edName->setText("   ");  // blanks count as a name
+    output_.clear();
+    fmName->bbOkClick();
+    QVERIFY(output_.isEmpty());
+}
+
+ZINTRA_GUI_TEST_MAIN(TestTop10Gui)
+#include "tst_top10gui.moc"
