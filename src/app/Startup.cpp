@@ -12,6 +12,7 @@
 #include "files/Table_fm.h"
 #include "game/Game_fm.h"
 #include "platform/ErrorBox.h"
+#include "platform/IoError.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
@@ -38,8 +39,10 @@ void createWindows(platform::Application& application)
     QCoreApplication::processEvents();
 
     application.setTitle(QStringLiteral("Zintra Classic 1.03"));
-    // The program's own icon for its task-bar entry, from the data archive.
-    platform::runHandler([&] {
+    // The program's own icon for its task-bar entry, from the data archive. A
+    // missing archive is reported by the game window's creation; here the
+    // icon simply stays empty.
+    try {
         QImageReader reader(ExpandFile(QStringLiteral("zinico.bmp")));
         QIcon icon;
         for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
@@ -49,7 +52,8 @@ void createWindows(platform::Application& application)
                 icon.addPixmap(QPixmap::fromImage(image));
         }
         application.setIcon(icon);
-    });
+    } catch (const platform::IoError&) {
+    }
 
     fmGame = new TfmGame;
     application.setMainForm(fmGame);

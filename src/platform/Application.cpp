@@ -30,7 +30,8 @@ Application* Application::instance()
 
 QString Application::title()
 {
-    return applicationTitle;
+    // Before the program names itself, its title is the program file's name.
+    return applicationTitle.isEmpty() ? QCoreApplication::applicationName() : applicationTitle;
 }
 
 void Application::setTitle(const QString& title)

@@ -70,8 +70,8 @@ void TestGame::startGame(int current, int next, const QStringList& options)
 void TestGame::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
-    driver_->output = [this](const QString& line) { output_ << line; };
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+                                            [this](const QString& line) { output_ << line; });
 }
 
 void TestGame::init()

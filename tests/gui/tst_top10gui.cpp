@@ -87,8 +87,8 @@ QStringList TestTop10Gui::gameOver(int score)
 void TestTop10Gui::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
-    driver_->output = [this](const QString& line) { output_ << line; };
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+                                            [this](const QString& line) { output_ << line; });
 }
 
 void TestTop10Gui::init()

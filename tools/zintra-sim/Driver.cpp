@@ -28,7 +28,7 @@ static QString bars(QString text)
     return text.replace('\r', '|');
 }
 
-Driver::Driver(Application& application)
+Driver::Driver(Application& application, std::function<void(const QString&)> out) : output(std::move(out))
 {
     Timer::setManualMode(true);
     setMessageBoxHook([this](const MessageBoxInfo& box) -> std::optional<MsgResult> {

@@ -21,10 +21,11 @@ class Driver {
 public:
     // Creates the game's windows in the current directory, which must hold
     // zintra.dat. Game timers tick only through the "tick" command.
-    explicit Driver(platform::Application& application);
+    // `output` receives every "window ..." line and every dump line, also those
+    // of start-up.
+    Driver(platform::Application& application, std::function<void(const QString&)> output = {});
     ~Driver();
 
-    // Every "window ..." line and every dump line.
     std::function<void(const QString&)> output;
 
     // Runs one script line; returns an error text for a bad line.

@@ -18,8 +18,10 @@ int main(int argc, char** argv)
     platform::Application application(argc, argv);
     QTextStream in(stdin);
     QTextStream out(stdout);
-    sim::Driver driver(application);
-    driver.output = [&out](const QString& line) { out << line << '\n'; out.flush(); };
+    sim::Driver driver(application, [&out](const QString& line) {
+        out << line << '\n';
+        out.flush();
+    });
     int number = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();

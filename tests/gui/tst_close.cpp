@@ -1,0 +1,56 @@
+// The closing sequence in a running program: working files deleted, players
+// closed, settings written, also when a working file is already gone.
+
+#include "GuiTest.h"
+
+#include "Driver.h"
+#include "files/Settings.h"
+#include "game/Game_fm.h"
+#include "platform/Files.h"
+
+class TestClose : public QObject {
+    Q_OBJECT
+private slots:
+    void closeWithMusicFileAlreadyDeleted();
+    void settingsWriteFailureKeepsOldFile();
+};
+
+void TestClose::closeWithMusicFileAlreadyDeleted()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    sim::Driver driver(*platform::Application::instance());
+    QVERIFY(fmGame->mpMidi.isOpen());
+    QVERIFY(QFile::remove("mid1.mid"));
+    QVERIFY(QFile::exists("wav4.wav"));
+    fmGame->close();
+    QCOMPARE(QFileInfo("zintra.zin").size(), 532);
+    QVERIFY(!fmGame->mpMidi.isOpen() && !fmGame->mpBoom.isOpen());
+    QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"zintra.dat", "zintra.zin"}));
+}
+
+void TestClose::settingsWriteFailureKeepsOldFile()
+{
+    // A failed write of the settings is reported, the old file stays whole.
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const QByteArray old = settings::encode(TSettingsRecord{});
+    QFile f("zintra.zin");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.close();
+    QStringList shown;
+    sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
+    platform::setFileFaultHook([](platform::FileOp op, const QString& name) -> std::optional<QString> {
+        if (op == platform::FileOp::Write && name == "zintra.zin")
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    fmGame->close();
+    platform::setFileFaultHook({});
+    QCOMPARE(shown, QStringList{"window Zintra Classic 1.03: No space left on device: zintra.zin"});
+    QCOMPARE(guitest::readAll("zintra.zin"), old);
+}
+
+ZINTRA_GUI_TEST_MAIN(TestClose)
+#include "tst_close.moc"
