@@ -20,6 +20,7 @@
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
+#include "sound/MusicProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -882,13 +883,8 @@ void TfmGame::sbMSelectClick()
 
 void TfmGame::tMidiTimer()
 {
-    int percent = 0;
-    if (mpMidi.isOpen()) {
-        const qint64 length = mpMidi.length();
-        if (length > 0)
-            percent = int(double(mpMidi.position()) / (double(length) * 0.01));
-    }
-    pbMidi->setValue(std::clamp(percent, 0, 100));
+    // A music file that failed to open counts as closed and silent: 0.
+    pbMidi->setValue(mpMidi.isOpen() ? MusicPercent(mpMidi.position(), mpMidi.length()) : 0);
 }
 
 // ---------------------------------------------------------------- game over

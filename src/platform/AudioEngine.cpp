@@ -301,6 +301,12 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
     return voice;
 }
 
+void AudioEngine::setDevicePaused(bool paused)
+{
+    if (device_)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioEngine::closeVoice(const std::shared_ptr<Voice>& voice)
 {
     Lock lock;

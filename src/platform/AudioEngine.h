@@ -56,8 +56,10 @@ public:
         Lock& operator=(const Lock&) = delete;
     };
 
-    // Renders frames without a device, for benchmarks and tests.
+    // Renders frames into `out`; the device's callback does this. Benchmarks
+    // pause the device and call it themselves.
     void render(float* out, int frames);
+    void setDevicePaused(bool paused);
     // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
     static QString soundFontPath();
 

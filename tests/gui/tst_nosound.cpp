@@ -1,0 +1,50 @@
+// Without a sound device: the warning at start-up, and effects, music and the
+// music choice disabled for the run.
+
+#include "GuiTest.h"
+
+#include "Driver.h"
+#include "game/Game_fm.h"
+#include "platform/MessageBox.h"
+
+class TestNoSound : public QObject {
+    Q_OBJECT
+private slots:
+    void noDevice();
+};
+
+void TestNoSound::noDevice()
+{
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    QStringList shown;
+    QList<bool> beeps;
+    sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
+    // The driver prints every box; the beep is seen through our own hook on top.
+    QCOMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
+    QCOMPARE(GameState.SoundReady, 0);
+    QVERIFY(!fmGame->pbMidi->isVisible());
+
+    platform::setMessageBoxHook([&](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+        shown << box.caption + ": " + box.text;
+        beeps << box.beep;
+        return platform::MsgResult::Ok;
+    });
+    shown.clear();
+    QVERIFY(!driver.run("key F8"));
+    QVERIFY(!driver.run("key F9"));
+    QCOMPARE(GameState.EffectsOn, -1);
+    QCOMPARE(GameState.MusicOn, -1);
+    QVERIFY(fmGame->sbSound->isHidden());
+    QVERIFY(!driver.run("key F7"));
+    QCOMPARE(shown, QStringList{"ZINTRA: Sound driver not found. Sound effects and music disabled."});
+    QCOMPARE(beeps, QList<bool>{false});  // only the start-up message beeps
+    // a game runs silently
+    QVERIFY(!driver.run("new 0 0"));
+    QVERIFY(!driver.run("tick 20"));
+    QVERIFY(GameState.GameOn);
+}
+
+ZINTRA_GUI_TEST_MAIN(TestNoSound)
+#include "tst_nosound.moc"

@@ -1,0 +1,289 @@
+// Which player does what, and when: every operation of the game on its six
+// players, observed through the players' recording hook, on SDL's dummy device.
+
+#include "GuiTest.h"
+
+#include "Driver.h"
+#include "game/Game_fm.h"
+#include "sound/MusicProgress.h"
+
+namespace {
+
+QByteArray midiFile(const QByteArray& events)
+{
+    QByteArray track = events + QByteArray("\x00\xFF\x2F\x00", 4);
+    QByteArray m("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    m += "MTrk";
+    for (int i = 3; i >= 0; --i)
+        m.append(char((track.size() >> (8 * i)) & 0xff));
+    return m + track;
+}
+
+}  // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void startUpPlaysMusic();
+    void eventTable_data();
+    void eventTable();
+    void musicSwitch();
+    void musicChoice_data();
+    void musicChoice();
+    void musicLoopsAtTheEndOfATick();
+    void progress_data();
+    void progress();
+
+private:
+    QStringList run(const QStringList& script);
+    void startGame(int current, int next);
+    QTemporaryDir dir_;
+    std::unique_ptr<sim::Driver> driver_;
+    QStringList output_;
+    QStringList ops_;
+    QStringList startOps_;
+};
+
+QStringList TestSound::run(const QStringList& script)
+{
+    output_.clear();
+    const auto error = driver_->runScript(script);
+    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
+    return output_;
+}
+
+void TestSound::startGame(int current, int next)
+{
+    GameState.DropHeld = false;
+    run({"key F12", "option next on", "level 1", QStringLiteral("new %1 %2").arg(current).arg(next)});
+    ops_.clear();
+}
+
+void TestSound::initTestCase()
+{
+    guitest::enterWorkDir(dir_);
+    platform::MediaPlayer::setRecorder([this](const platform::MediaPlayer& p, const char* op) {
+        ops_ << p.name() + ' ' + QString::fromLatin1(op);
+    });
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+                                            [this](const QString& line) { output_ << line; });
+    startOps_ = ops_;
+}
+
+void TestSound::cleanupTestCase()
+{
+    platform::MediaPlayer::setRecorder({});
+}
+
+void TestSound::init()
+{
+    ops_.clear();
+}
+
+void TestSound::startUpPlaysMusic()
+{
+    QCOMPARE(startOps_, (QStringList{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open",
+                                     "mpLine open", "mpMidi play"}));
+    QVERIFY(GameState.SoundReady);
+    QVERIFY(fmGame->pbMidi->isVisible());
+    QVERIFY(fmGame->tMidi.enabled());
+    QVERIFY(fmGame->mpMidi.length() >= 60000);
+}
+
+void TestSound::eventTable_data()
+{
+    QTest::addColumn<bool>("effects");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("trigger");
+    QTest::addColumn<QStringList>("operations");
+    QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"}
+                                   << QStringList{"mpBoom rewind", "mpDown play"};
+    QTest::newRow("a drop starts, effects off") << false << QStringList() << QStringList{"keydown Space"}
+                                                << QStringList{"mpBoom rewind"};
+    QTest::newRow("a landing without rows") << true << QStringList{"tick 14"} << QStringList{"tick"}
+                                            << QStringList{"mpDown rewind", "mpBoom play"};
+    QTest::newRow("a landing without rows, effects off") << false << QStringList{"tick 14"} << QStringList{"tick"}
+                                                         << QStringList{"mpDown rewind"};
+    QTest::newRow("a landing that removes a row")
+        << true << QStringList{"tick 14", "row 15 777..777"} << QStringList{"tick"}
+        << QStringList{"mpDown rewind", "mpLine play"};
+    QTest::newRow("pause") << false << QStringList() << QStringList{"key F5"}
+                           << QStringList{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
+    QTest::newRow("resume") << true << QStringList{"key F5"} << QStringList{"key F5"} << QStringList{"mpMidi play"};
+    QTest::newRow("deactivation pauses") << true << QStringList() << QStringList{"deactivate"}
+                                         << QStringList{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
+    QTest::newRow("TOP10 shown, no game") << true << QStringList{"key F12"} << QStringList{"key F6"}
+                                          << QStringList{"mpCong rewind", "mpTable play"};
+    QTest::newRow("TOP10 shown, effects off") << false << QStringList{"key F12"} << QStringList{"key F6"}
+                                              << QStringList{"mpCong rewind"};
+    QTest::newRow("game over with a new entry")
+        << true << QStringList{"row 2 ...1....", "row 1 ....1..."} << QStringList{"tick"}
+        << QStringList{"mpDown rewind", "mpBoom play", "mpCong play", "mpCong rewind", "mpTable play"};
+}
+
+void TestSound::eventTable()
+{
+    QFETCH(bool, effects);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, trigger);
+    QFETCH(QStringList, operations);
+    QFile::remove("zintra.top");
+    GameState.EffectsOn = effects ? -1 : 0;
+    GameState.MusicOn = -1;
+    startGame(0, 0);
+    run(setup);
+    GameState.Score = 500;  // enough for a TOP10 entry when the game ends
+    ops_.clear();
+    run(trigger);
+    GameState.EffectsOn = -1;
+    QCOMPARE(ops_.join(", "), operations.join(", "));
+}
+
+void TestSound::musicSwitch()
+{
+    run({"key F12"});
+    ops_.clear();
+    run({"key F9"});
+    QCOMPARE(ops_, QStringList{"mpMidi stop"});
+    QCOMPARE(GameState.MusicOn, 0);
+    QVERIFY(!fmGame->pbMidi->isVisible());
+    QVERIFY(!fmGame->tMidi.enabled());
+    // F9 while paused switches the music on although the game stays paused
+    startGame(0, 0);
+    run({"key F5"});
+    ops_.clear();
+    run({"key F9"});
+    QCOMPARE(ops_, QStringList{"mpMidi play"});
+    QVERIFY(GameState.Paused);
+    QVERIFY(fmGame->pbMidi->isVisible());
+    ops_.clear();
+    run({"key F5"});  // the resume plays it again, which lets it go on
+    QCOMPARE(ops_, QStringList{"mpMidi play"});
+}
+
+void TestSound::musicChoice_data()
+{
+    QTest::addColumn<QString>("file");  // "<cancel>", a missing name, or a file to write
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::addColumn<bool>("musicOpen");
+    QTest::newRow("cancel resumes and keeps the music") << "<cancel>" << QByteArray()
+                                                        << QStringList{"window Select file for play...: <cancel>"} << false << true;
+    QTest::newRow("a MIDI file replaces the music") << "tune.mid" << midiFile(QByteArray("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8))
+                                                    << QStringList() << false << true;
+    QTest::newRow("a missing file") << "missing.mid" << QByteArray()
+                                    << QStringList{"window ZINTRA: File not found. Try again...",
+                                                   "window Zintra Classic 1.03: No such file or directory"}
+                                    << true << false;
+    QTest::newRow("a file that is not MIDI") << "notes.txt" << QByteArray("just text")
+                                             << QStringList{"window Zintra Classic 1.03: The file is neither WAVE audio nor MIDI"}
+                                             << true << false;
+}
+
+void TestSound::musicChoice()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, pausedAfter);
+    QFETCH(bool, musicOpen);
+    GameState.MusicOn = -1;
+    startGame(0, 0);
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(file);
+    if (!contents.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contents);
+    }
+    const QString before = fmGame->mpMidi.FileName;
+    driver_->setFileAnswer(file == "<cancel>" ? std::nullopt : std::optional<QString>(path));
+    const QString cwd = QDir::currentPath();
+    const QStringList out = run({"key F7"});
+    driver_->setFileAnswer(std::nullopt);
+    QCOMPARE(QDir::currentPath(), cwd);
+    QStringList shown = out.mid(file == "<cancel>" ? 0 : 1);
+    for (QString& line : shown)
+        line = line.section(':', 0, 1);
+    QStringList expected = messages;
+    for (QString& line : expected)
+        line = line.section(':', 0, 1);
+    QCOMPARE(shown, expected);
+    QCOMPARE(GameState.Paused, pausedAfter);
+    QCOMPARE(fmGame->mpMidi.isOpen(), musicOpen);
+    QCOMPARE(fmGame->mpMidi.FileName, file == "<cancel>" ? before : path);
+    if (!musicOpen) {
+        // A closed music player is silent: no error on later ticks, F9 or progress.
+        output_.clear();
+        run({"key F5", "tick 3", "key F9", "key F9"});
+        fmGame->tMidiTimer();
+        QVERIFY2(output_.isEmpty(), qPrintable(output_.join('\n')));
+        QCOMPARE(fmGame->pbMidi->value(), 0);
+        // choose the default music again for the following cases
+        fmGame->mpMidi.FileName = QStringLiteral("mid1.mid");
+        fmGame->mpMidi.open();
+    }
+    // F7 while paused does nothing, without a message.
+    startGame(0, 0);
+    run({"key F5"});
+    ops_.clear();
+    QCOMPARE(run({"key F7"}), QStringList());
+    QCOMPARE(ops_, QStringList());
+}
+
+void TestSound::musicLoopsAtTheEndOfATick()
+{
+    // A piece of length 0 is always at its end: every tick that does not end the
+    // game rewinds and plays it, and the progress shows 0.
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("empty.mid");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(midiFile(QByteArray()));
+    f.close();
+    GameState.MusicOn = -1;
+    startGame(0, 0);
+    driver_->setFileAnswer(path);
+    run({"key F7"});
+    driver_->setFileAnswer(std::nullopt);
+    QCOMPARE(fmGame->mpMidi.length(), 0);
+    ops_.clear();
+    run({"tick"});
+    QCOMPARE(ops_, (QStringList{"mpMidi rewind", "mpMidi play"}));
+    fmGame->tMidiTimer();
+    QCOMPARE(fmGame->pbMidi->value(), 0);
+    GameState.MusicOn = 0;
+    ops_.clear();
+    run({"tick"});
+    QCOMPARE(ops_, QStringList());
+    GameState.MusicOn = -1;
+    fmGame->mpMidi.close();
+    fmGame->mpMidi.FileName = QStringLiteral("mid1.mid");
+    fmGame->mpMidi.open();
+}
+
+void TestSound::progress_data()
+{
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("50 of 200") << qint64(50) << qint64(200) << 25;
+    QTest::newRow("at the end") << qint64(64000) << qint64(64000) << 100;
+    QTest::newRow("truncated, not rounded") << qint64(1999) << qint64(10000) << 19;
+    QTest::newRow("length 0") << qint64(0) << qint64(0) << 0;
+}
+
+void TestSound::progress()
+{
+    QFETCH(qint64, position);
+    QFETCH(qint64, length);
+    QFETCH(int, percent);
+    QCOMPARE(MusicPercent(position, length), percent);
+}
+
+ZINTRA_GUI_TEST_MAIN(TestSound)
+#include "tst_sound.moc"
