@@ -225,8 +225,15 @@ AudioEngine& AudioEngine::instance()
 AudioEngine::~AudioEngine()
 {
     // The device's thread must stop before the voices go.
-    if (device_)
-        SDL_CloseAudioDevice(device_);
+    closeDevice();
+}
+
+void AudioEngine::closeDevice()
+{
+    if (!device_)
+        return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;
 }
 

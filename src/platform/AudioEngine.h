@@ -60,6 +60,9 @@ public:
     // pause the device and call it themselves.
     void render(float* out, int frames);
     void setDevicePaused(bool paused);
+    // Closes the output device (it opens again on the next use); the disk
+    // driver's file is complete afterwards.
+    void closeDevice();
     // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
     static QString soundFontPath();
 
