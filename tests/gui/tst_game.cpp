@@ -38,6 +38,7 @@ private slots:
     void colourChoice();
     void altEnterCentres();
     void effectsSwitch();
+    void realKeyEventsReachTheGame();
 
 private:
     QStringList run(const QStringList& script);
@@ -410,6 +411,26 @@ void TestGame::effectsSwitch()
     run({"key F8"});
     QCOMPARE(GameState.EffectsOn, -1);
     QVERIFY(fmGame->sbSound->isHidden());
+}
+
+void TestGame::realKeyEventsReachTheGame()
+{
+    // Through Qt's own key events: keys Qt would take for itself reach the game.
+    startGame(0, 0);
+    fmGame->move(3, 5);
+    QTest::keyClick(fmGame, Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(fmGame->pos(), platform::Form::centredPosition(fmGame->screen()->geometry().size(), QSize(257, 370)));
+    QVERIFY(!GameState.Paused);
+    QTest::keyClick(fmGame, Qt::Key_Tab);  // no focus move, nothing happens
+    QTest::keyClick(fmGame, Qt::Key_Left);
+    QCOMPARE(GameState.FigCol, 2);
+    auto* app = platform::Application::instance();
+    QTest::keyClick(fmGame, Qt::Key_Backspace);
+    QVERIFY(app->isMinimized());
+    QVERIFY(fmGame->windowState() & Qt::WindowMinimized);
+    app->restore();
+    QVERIFY(!app->isMinimized());
+    QVERIFY(!(fmGame->windowState() & Qt::WindowMinimized));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestGame)

@@ -1,0 +1,275 @@
+// The desktop layer's windows: geometry, centring, the caption bar's pixels,
+// modal showing with the tag, key folding, the error boundary, file dialogs.
+
+#include "GuiTest.h"
+#include "ModalHelper.h"
+
+#include "platform/Caption.h"
+#include "platform/CurrentDir.h"
+#include "platform/ErrorBox.h"
+#include "platform/IoError.h"
+#include "platform/Keys.h"
+#include "platform/Timer.h"
+#include "platform/Widgets.h"
+
+#include <QPushButton>
+
+namespace {
+
+class DemoForm : public platform::Form {
+public:
+    DemoForm() : Form({platform::Frame::Captioned, true, true})
+    {
+        setClientSize(251, 340);
+        ok = new QPushButton("OK", client());
+        QObject::connect(ok, &QPushButton::clicked, [this] {
+            tag = 2;
+            close();
+        });
+    }
+    void FormCreate() override
+    {
+        new platform::TMSOfficeCaption(this);
+        setCaption(QStringLiteral("Demo"));
+    }
+    void FormActivate() override { tag = 1; }
+    QPushButton* ok;
+};
+
+}  // namespace
+
+class TestForms : public QObject {
+    Q_OBJECT
+private slots:
+    void geometry();
+    void centring_data();
+    void centring();
+    void captionBarPixels();
+    void longCaptionIsElided();
+    void modalShowingAndTag();
+    void timersTickInsideModalWindows();
+    void keyFolding_data();
+    void keyFolding();
+    void errorBoundary();
+    void fileDialogKeepsCurrentDirectory_data();
+    void fileDialogKeepsCurrentDirectory();
+    void vclFilterInQtForm();
+};
+
+void TestForms::geometry()
+{
+    DemoForm form;
+    platform::runCreate(&form);
+    QCOMPARE(form.outerSize(), QSize(257, 370));
+    QCOMPARE(form.clientSize(), QSize(251, 340));
+    QCOMPARE(form.client()->pos(), QPoint(3, 27));
+    QCOMPARE(form.captionBar()->geometry(), QRect(3, 3, 251, 24));
+    form.moveTo(-40, 2000);  // off the screen, applied unchanged
+    QCOMPARE(form.top(), -40);
+    QCOMPARE(form.left(), 2000);
+}
+
+void TestForms::centring_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("game window on 1024 x 768") << QSize(1024, 768) << QSize(257, 370) << QPoint(383, 199);
+    QTest::newRow("odd differences truncate") << QSize(800, 601) << QSize(257, 370) << QPoint(271, 115);
+    QTest::newRow("larger than the screen") << QSize(200, 300) << QSize(257, 370) << QPoint(-28, -35);
+}
+
+void TestForms::centring()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, outer);
+    QFETCH(QPoint, position);
+    QCOMPARE(platform::Form::centredPosition(screen, outer), position);
+}
+
+void TestForms::captionBarPixels()
+{
+    DemoForm form;
+    platform::runCreate(&form);
+    form.setWindowIcon(QIcon());
+    form.setCaption(QString());
+    form.show();
+    const QImage bar = form.captionBar()->grab().toImage();
+    QCOMPARE(bar.size(), QSize(251, 24));
+    const QColor highlight = form.captionBar()->palette().color(QPalette::Active, QPalette::Highlight);
+    // 64 bands from red at the left to the highlight colour at the right
+    QCOMPARE(bar.pixelColor(0, 12), QColor(Qt::red));
+    int bands = 1;
+    for (int x = 1; x < bar.width() - 30; ++x)  // the buttons sit at the right end
+        if (bar.pixelColor(x, 2) != bar.pixelColor(x - 1, 2))
+            ++bands;
+    const int lastBandStart = 63 * 251 / 64;
+    QCOMPARE(bar.pixelColor(lastBandStart - 1, 1),
+             platform::TMSOfficeCaption::bandColour(Qt::red, highlight, 62));
+    QVERIFY2(bands >= 50 && bands <= 64, qPrintable(QString::number(bands)));
+    QCOMPARE(platform::TMSOfficeCaption::bandColour(Qt::red, highlight, 63), highlight);
+    // the same look when the window is not active
+    form.hide();
+    QCOMPARE(form.captionBar()->grab().toImage().pixelColor(0, 12), QColor(Qt::red));
+}
+
+void TestForms::longCaptionIsElided()
+{
+    DemoForm form;
+    platform::runCreate(&form);
+    form.show();
+    form.setCaption(QString(200, 'W'));
+    const QImage withText = form.captionBar()->grab().toImage();
+    form.setCaption(QString());
+    const QImage empty = form.captionBar()->grab().toImage();
+    // Text stops before the title-bar buttons: the stretch just left of them is untouched.
+    const int buttonsLeft = 251 - 4 - 16 - 2 - 16;
+    for (int x = buttonsLeft - 3; x < buttonsLeft; ++x)
+        for (int y = 0; y < 24; ++y)
+            QCOMPARE(withText.pixel(x, y), empty.pixel(x, y));
+    QVERIFY(withText != empty);
+}
+
+void TestForms::modalShowingAndTag()
+{
+    guitest::ModalHelper helper;
+    DemoForm form;
+    platform::runCreate(&form);
+    bool activatedBeforeAnswer = false;
+    helper.formAnswers.push_back([&](platform::Form* f) {
+        activatedBeforeAnswer = f->tag == 1 && f->isVisible() && f->isModalShowing();
+        static_cast<DemoForm*>(f)->ok->click();
+    });
+    form.showModal();
+    QVERIFY(activatedBeforeAnswer);
+    QCOMPARE(form.tag, 2);
+    QVERIFY(!form.isVisible());
+    // closed by its close box: the tag stays as activation set it
+    form.showModal();
+    QCOMPARE(form.tag, 1);
+    QCOMPARE(helper.shownForms, (QStringList{"Demo", "Demo"}));
+}
+
+void TestForms::timersTickInsideModalWindows()
+{
+    guitest::ModalHelper helper;
+    DemoForm form;
+    platform::runCreate(&form);
+    platform::Timer timer(5);
+    int ticks = 0;
+    timer.onTimer = [&] {
+        if (++ticks == 3)
+            form.close();
+    };
+    helper.formAnswers.push_back([&](platform::Form*) { timer.setEnabled(true); });
+    form.showModal();
+    QCOMPARE(ticks, 3);
+}
+
+void TestForms::keyFolding_data()
+{
+    // Events as (press or release, timestamp, auto-repeat flag).
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("ups");
+    QTest::newRow("X11 repeat pairs with equal timestamps") << "p1 r50 p50 r80 p80 r110 p110 r300" << 4 << 1;
+    QTest::newRow("repeats flagged by Qt") << "p1 R50 P50 R80 P80 r300" << 3 << 1;
+    QTest::newRow("two real presses") << "p1 r50 p60 r90" << 2 << 2;
+}
+
+void TestForms::keyFolding()
+{
+    QFETCH(QString, events);
+    QFETCH(int, downs);
+    QFETCH(int, ups);
+    platform::KeyFolder folder;
+    int down = 0, up = 0;
+    folder.onKeyDown = [&](int& key, platform::TShiftState) { down += key == platform::VK_SPACE; };
+    folder.onKeyUp = [&](int& key, platform::TShiftState) { up += key == platform::VK_SPACE; };
+    for (const QString& e : events.split(' ')) {
+        const bool press = e[0].toLower() == 'p';
+        const bool repeat = e[0].isUpper();
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(), repeat);
+        event.setTimestamp(e.mid(1).toULongLong());
+        if (press)
+            folder.press(&event);
+        else
+            folder.release(&event);
+    }
+    QCoreApplication::processEvents();  // the held-back release is delivered
+    QCOMPARE(down, downs);
+    QCOMPARE(up, ups);
+    QCOMPARE(platform::virtualKey(Qt::Key_F10), 121);
+    QCOMPARE(platform::shiftState(Qt::AltModifier | Qt::ShiftModifier), platform::ssAlt | platform::ssShift);
+}
+
+void TestForms::errorBoundary()
+{
+    guitest::ModalHelper helper;
+    platform::Application::instance()->setTitle(QStringLiteral("Zintra Classic 1.03"));
+    bool after = false;
+    platform::runHandler([&] {
+        throw platform::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
+        after = true;
+    });
+    QVERIFY(!after);
+    // An error in a click handler, through the event loop's boundary.
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, [] { throw platform::IoError("Access denied", "zintra3.sav"); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(helper.boxes.size(), 2);
+    QCOMPARE(helper.boxes[0].caption, QStringLiteral("Zintra Classic 1.03"));
+    QCOMPARE(helper.boxes[0].text, QStringLiteral("Disk full: zintra.top"));
+    QCOMPARE(helper.boxes[1].text, QStringLiteral("Access denied: zintra3.sav"));
+}
+
+void TestForms::fileDialogKeepsCurrentDirectory_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("confirmed") << true;
+}
+
+void TestForms::fileDialogKeepsCurrentDirectory()
+{
+    QFETCH(bool, confirm);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QDir().mkdir("music");
+    QFile f("music/song.mid");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString before = QDir::currentPath();
+    platform::OpenDialog dialog{QStringLiteral("Select file for play..."),
+                                QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid"), false};
+    guitest::ModalHelper::answerFileDialog(confirm ? std::optional<QString>(dir.filePath("music/song")) : std::nullopt);
+    const auto chosen = dialog.execute();
+    QCOMPARE(QDir::currentPath(), before);
+    QCOMPARE(bool(chosen), confirm);
+    if (confirm)
+        QCOMPARE(*chosen, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());  // the default extension added
+
+    // A dialog that moves the current directory while browsing leaves it as it was.
+    platform::setFileDialogHook([](const platform::OpenDialog&) -> std::optional<std::optional<QString>> {
+        QDir::setCurrent("music");
+        return std::optional<QString>(QStringLiteral("song.mid"));
+    });
+    const auto moved = dialog.execute();
+    platform::setFileDialogHook({});
+    QCOMPARE(QDir::currentPath(), before);
+    QCOMPARE(*moved, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());
+}
+
+void TestForms::vclFilterInQtForm()
+{
+    platform::OpenDialog dialog;
+    dialog.filter = QStringLiteral("Zintra TOP10 files (*.top)|*.top|All Files |*.*");
+    QCOMPARE(dialog.qtFilter(), QStringLiteral("Zintra TOP10 files (*.top) (*.top);;All Files (*.*)"));
+    dialog.defaultExtension = QStringLiteral("ico");
+    QCOMPARE(dialog.withDefaultExtension("/a/b/sheet"), QStringLiteral("/a/b/sheet.ico"));
+    QCOMPARE(dialog.withDefaultExtension("/a/b/sheet.png"), QStringLiteral("/a/b/sheet.png"));
+}
+
+ZINTRA_GUI_TEST_MAIN(TestForms)
+#include "tst_forms.moc"
