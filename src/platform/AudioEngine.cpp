@@ -252,6 +252,8 @@ void AudioEngine::ensureOpen()
 {
     if (device_)
         return;
+    // SIGINT and SIGTERM must end the program as usual, not become SDL events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw IoError(QString::fromUtf8(SDL_GetError()), QStringLiteral("audio device"));
     SDL_AudioSpec want{};

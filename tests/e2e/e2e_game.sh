@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The built game under Xvfb with a window manager, driven by xdotool: start-up
+# with the splash, the window centred, F10, the folder afterwards, the position
+# restored by a second start, a game played to its end into the TOP10 table, and
+# a kill during the name dialog that must leave the table file intact.
+#
+#   e2e_game.sh <folder with zintra and zintra.dat> <folder for screenshots>
+set -euo pipefail
+GAME_DIR=$(cd "$1" && pwd)
+SHOTS=$2
+mkdir -p "$SHOTS"
+. "$(dirname "$0")/xsession.sh"
+start_x
+export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
+
+WORK=$(mktemp -d)
+trap 'stop_x; rm -rf "$WORK"' EXIT
+cp "$GAME_DIR/zintra.dat" "$WORK/"
+cd "$WORK"
+
+start_game() {
+  "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
+  APP_PID=$!
+  wait_for 30 has_window "Zintra Classic 1.03" || fail "the game window did not appear"
+  GAME=$(window_named "Zintra Classic 1.03")
+  xdotool windowactivate --sync "$GAME"
+}
+
+quit_game() {
+  xdotool windowactivate --sync "$GAME" key F10
+  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program"
+  wait "$APP_PID" || fail "the program ended with an error"
+  APP_PID=
+}
+
+# --- first start: the splash, then the game window at the centre
+xprop -root -spy _NET_CLIENT_LIST >"$WORK/clients.log" 2>/dev/null &
+SPY=$!
+start_game
+kill $SPY
+first_client=$(grep -o '0x[0-9a-f]*' "$WORK/clients.log" | head -n 1)
+[ -n "$first_client" ] && [ "$((first_client))" != "$((GAME))" ] || fail "no splash window was shown before the game window"
+read -r x y < <(window_position "$GAME")
+[ "$x $y" = "383 199" ] || fail "game window at $x,$y, not centred at 383,199"
+import -window root "$SHOTS/game-start.png"
+
+# move it, quit with F10, and look at the folder
+xdotool windowmove --sync "$GAME" 100 50
+quit_game
+files=$(ls | grep -v -e game.log -e clients.log | tr '\n' ' ')
+[ "$files" = "zintra.dat zintra.zin " ] || fail "files left after closing: $files"
+[ "$(stat -c %s zintra.zin)" = 532 ] || fail "zintra.zin is not 532 bytes"
+
+# --- second start: the window where the first one left it
+start_game
+read -r x y < <(window_position "$GAME")
+[ "$x $y" = "100 50" ] || fail "second start at $x,$y, not at 100,50"
+
+# --- a game to its end: drop every figure until the result box appears
+play_to_the_end() {
+  xdotool windowactivate --sync "$GAME" key Return   # New game dialog
+  wait_for 10 has_window "New game" || fail "the New game dialog did not open"
+  NEW=$(window_named "New game")
+  xdotool windowactivate --sync "$NEW" key Return     # Play holds the focus
+  wait_for 10 is_gone "$NEW" || fail "Play did not start the game"
+  xdotool windowactivate --sync "$GAME"
+  for _ in $(seq 1 80); do
+    has_window FINAL && return 0
+    xdotool key space
+    wait_for 1 has_window FINAL || true
+  done
+  fail "the game did not end"
+}
+play_to_the_end
+import -window root "$SHOTS/game-final.png"
+FINAL=$(window_named FINAL)
+xdotool windowactivate --sync "$FINAL" key Return            # Ok in the result box
+wait_for 10 is_gone "$FINAL" || fail "the result box stayed"
+wait_for 10 has_window TOP10 || fail "no TOP10 message"      # the file is made anew
+BOX=$(window_named TOP10)
+xdotool windowactivate --sync "$BOX" key Return
+wait_for 10 is_gone "$BOX" || fail "the TOP10 message stayed"
+wait_for 10 has_window TOP10 || fail "no name dialog"
+NAME=$(window_named TOP10)
+xdotool windowactivate --sync "$NAME" type "Tester"
+xdotool key Return
+wait_for 10 has_window "The table of records" || fail "the table did not show"
+import -window root "$SHOTS/game-table.png"
+TABLE=$(window_named "The table of records")
+xdotool windowactivate --sync "$TABLE" key Return
+wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
+[ "$(head -c 7 zintra.top | tail -c 6)" = "Tester" ] || fail "row 1 of zintra.top is not Tester"
+
+# --- a kill while the name dialog is open leaves the table file as it was
+cp zintra.top table-before
+play_to_the_end
+FINAL=$(window_named FINAL)
+xdotool windowactivate --sync "$FINAL" key Return
+wait_for 10 has_window TOP10 || fail "no name dialog in the second game"
+kill -9 "$APP_PID"
+wait "$APP_PID" 2>/dev/null || true
+APP_PID=
+cmp -s zintra.top table-before || fail "zintra.top changed by a kill during the name dialog"
+echo "e2e game: passed"

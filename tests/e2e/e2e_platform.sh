@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The desktop layer under a real X server and window manager: the caption bar
+# in a screenshot, the application title, dragging by the caption without a
+# deactivation, a held key, another program becoming active, minimising every
+# window at once, a modal dialog and a message box.
+#
+#   e2e_platform.sh <demo program> <folder for screenshots>
+set -euo pipefail
+DEMO=$(readlink -f "$1")
+SHOTS=$2
+mkdir -p "$SHOTS"
+. "$(dirname "$0")/xsession.sh"
+start_x
+LOG=$(mktemp)
+trap 'stop_x; rm -f "$LOG"' EXIT
+
+"$DEMO" >"$LOG" 2>/dev/null &
+APP_PID=$!
+wait_for 30 has_window "Demo application" || fail "the demo window did not appear"
+MAIN=$(window_named "Demo application")
+SECOND=$(window_named "Second form")
+xdotool windowactivate --sync "$MAIN"
+
+# The application title is the main window's own title as the window manager sees it.
+xprop -id "$MAIN" _NET_WM_NAME | grep -q '"Demo application"' || fail "_NET_WM_NAME is not the application title"
+
+# The caption bar: red at its left end, the highlight colour at its right end.
+import -window root "$SHOTS/platform-start.png"
+read -r x y < <(window_position "$MAIN")
+left=$(convert "$SHOTS/platform-start.png" -format "%[pixel:p{$((x + 4)),$((y + 5))}]" info:)
+case "$left" in srgb\(255,0,0\)|red) ;; *) fail "caption bar starts with $left, not red" ;; esac
+right=$(convert "$SHOTS/platform-start.png" -format "%[pixel:p{$((x + 200)),$((y + 5))}]" info:)
+[ "$right" != "$left" ] || fail "the caption bar has no gradient"
+
+# Dragging the caption moves the window and is no deactivation.
+xdotool mousemove $((x + 60)) $((y + 14)) mousedown 1
+xdotool mousemove $((x + 110)) $((y + 64)); xdotool mousemove $((x + 160)) $((y + 114)) mouseup 1
+wait_for 10 sh -c "[ \"\$(xwininfo -id $MAIN | awk '/Absolute upper-left X/{print \$4}')\" != $x ]" || fail "the drag did not move the window"
+xdotool windowactivate --sync "$MAIN"
+grep -q deactivate "$LOG" && fail "the drag was taken for a deactivation"
+
+# A held key: repeated key-downs and one key-up.
+xdotool keydown space
+sleep 1.2   # time for the server's auto-repeat
+xdotool keyup space
+wait_for 5 grep -q "keyup 32" "$LOG" || fail "no key-up"
+downs=$(grep -c "keydown 32" "$LOG")
+ups=$(grep -c "keyup 32" "$LOG")
+[ "$downs" -ge 3 ] && [ "$ups" = 1 ] || fail "held key gave $downs downs and $ups ups"
+
+# A modal dialog and a message box.
+xdotool key M
+wait_for 10 has_window "Modal dialog" || fail "the modal dialog did not show"
+import -window root "$SHOTS/platform-modal.png"
+DIALOG=$(window_named "Modal dialog")
+xdotool windowactivate --sync "$DIALOG" key Return
+wait_for 10 is_gone "$DIALOG" || fail "the modal dialog did not close"
+xdotool windowactivate --sync "$MAIN" key B
+wait_for 10 has_window "Demo box" || fail "the message box did not show"
+import -window root "$SHOTS/platform-message.png"
+BOX=$(window_named "Demo box")
+xdotool windowactivate --sync "$BOX" key Return
+wait_for 10 is_gone "$BOX" || fail "the message box did not close"
+grep -q deactivate "$LOG" && fail "our own dialogs were taken for another program"
+
+# Another program becoming active: one deactivation.
+xmessage -name other "another program" &
+OTHER_PID=$!
+wait_for 10 has_window other || fail "xmessage did not start"
+xdotool windowactivate --sync "$(window_named other)"
+wait_for 10 grep -q deactivate "$LOG" || fail "no deactivation"
+[ "$(grep -c deactivate "$LOG")" = 1 ] || fail "more than one deactivation"
+kill $OTHER_PID
+
+# Minimising the application minimises every window at once.
+xdotool windowactivate --sync "$MAIN" key BackSpace
+wait_for 10 sh -c "xprop -id $MAIN WM_STATE | grep -q Iconic && xprop -id $SECOND WM_STATE | grep -q Iconic" \
+  || fail "not every window was minimised"
+grep -q minimize "$LOG" || fail "no minimise event"
+echo "e2e platform: passed"

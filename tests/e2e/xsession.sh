@@ -1,0 +1,43 @@
+# Shared by the end-to-end tests: a private X server with a window manager, and
+# small waiting helpers that poll a condition with a time limit.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_for SECONDS COMMAND...: runs the command until it succeeds.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+}
+
+start_x() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
+  done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+  trap stop_x EXIT
+}
+
+stop_x() {
+  [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
+  kill "$WM_PID" "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}
+
+# The first visible window whose title is exactly NAME.
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# "X Y" of a window's top-left corner.
+window_position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
