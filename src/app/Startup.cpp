@@ -26,7 +26,9 @@ void createWindows(platform::Application& application)
 {
     // "Impact" would otherwise fall to a symbol font.
     QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("Liberation Sans Narrow"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    // The dialogs were laid out for narrow sans-serif text; Liberation Sans keeps
+    // their labels inside their fixed sizes, where DejaVu Sans would not.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
         platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);

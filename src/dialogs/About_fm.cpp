@@ -14,8 +14,8 @@ using platform::place;
 
 namespace {
 
-const QString WebAddress = QStringLiteral("https://zintra-classic.example.org/");
-const QString MailText = QStringLiteral("E-mail: author@zintra-classic.example.org");
+const QString WebAddress = QStringLiteral("https://zintra.example.org/");
+const QString MailText = QStringLiteral("E-mail: zintra@example.org");
 
 // A white hand with a black outline, the index finger up, a black cuff.
 const char* const HandCursor[32] = {

@@ -25,6 +25,10 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     place(eText, 6, 20, 267, 21);
     Label2 = new platform::Label(c, QStringLiteral("ZINTRA Icon (on minimize)"));
     place(Label2, 6, 52, 126, 13);
+    // Our font is a little wider than the one the dialog was drawn for: the two
+    // captions take the width they need rather than being cut.
+    Label1->adjustSize();
+    Label2->adjustSize();
     eName = new QLineEdit(c);
     place(eName, 6, 66, 225, 21);
     sbBrowse = new platform::SpeedButton(c);

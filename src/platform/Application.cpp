@@ -92,6 +92,14 @@ void Application::restore()
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
+        // The main window minimised by the window manager (its task-bar entry, a
+        // keyboard shortcut) minimises the whole application like our own button.
+        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && !minimized_
+            && (mainForm_->windowState() & Qt::WindowMinimized)) {
+            const bool result = QApplication::notify(receiver, event);
+            QTimer::singleShot(0, this, [this] { minimize(); });
+            return result;
+        }
         // The main window leaving the minimised state (its task-bar entry clicked)
         // restores the whole application.
         if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && minimized_
