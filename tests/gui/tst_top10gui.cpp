@@ -57,6 +57,7 @@ private slots:
     void association_data();
     void association();
     void nameDialog();
+    void unwritableTableEndsOnlyTheCommand();
 
 private:
     QStringList run(const QStringList& script);
@@ -221,6 +222,22 @@ void TestTop10Gui::nameDialog()
     output_.clear();
     fmName->bbOkClick();
     QVERIFY(output_.isEmpty());
+}
+
+void TestTop10Gui::unwritableTableEndsOnlyTheCommand()
+{
+    // A folder in the table file's place: the file can be neither read nor made.
+    // The error is shown, the game over ends there (no reset), the program goes on.
+    QVERIFY(QDir().mkdir(top10::FileName));
+    const QStringList out = gameOver(500);
+    QDir().rmdir(top10::FileName);
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
+    QVERIFY2(out[2].startsWith("window Zintra Classic 1.03: "), qPrintable(out[2]));
+    QVERIFY(!GameState.GameOn);
+    QCOMPARE(GameState.Level, 1);  // the reset after game over did not run
+    run({"new 0 0"});
+    QVERIFY(GameState.GameOn);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestTop10Gui)

@@ -11,6 +11,7 @@
 #include "files/Table_fm.h"
 #include "game/Game_fm.h"
 #include "platform/Application.h"
+#include "platform/ErrorBox.h"
 #include "platform/FileDialog.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -149,6 +150,15 @@ bool Driver::key(const QString& spec, bool down, bool up, QString& error)
 }
 
 std::optional<QString> Driver::run(const QString& rawLine)
+{
+    // Each command is one event of the program: an error that escapes it ends
+    // the command and shows the standard error box, as in the real program.
+    std::optional<QString> result;
+    runHandler([&] { result = execute(rawLine); });
+    return result;
+}
+
+std::optional<QString> Driver::execute(const QString& rawLine)
 {
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith('#'))

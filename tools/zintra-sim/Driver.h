@@ -39,6 +39,7 @@ public:
 
 private:
     void answerModal(platform::Form* form);
+    std::optional<QString> execute(const QString& line);
     void print(const QString& line);
     bool key(const QString& name, bool down, bool up, QString& error);
 
