@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace platform {
 
@@ -17,9 +18,9 @@ static ModalHook& modalHook()
     return hook;
 }
 
-void setModalHook(ModalHook hook)
+ModalHook setModalHook(ModalHook hook)
 {
-    modalHook() = std::move(hook);
+    return std::exchange(modalHook(), std::move(hook));
 }
 
 static Qt::WindowFlags flagsFor(const FormStyle& style)

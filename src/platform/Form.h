@@ -90,6 +90,7 @@ private:
 // handler ran, from inside its event loop. Tests and the headless driver answer
 // windows through it.
 using ModalHook = std::function<void(Form*)>;
-void setModalHook(ModalHook hook);
+// Returns the hook it replaces.
+ModalHook setModalHook(ModalHook hook);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <utility>
 
 namespace platform {
 
@@ -11,9 +12,9 @@ static MessageBoxHook& hook()
     return h;
 }
 
-void setMessageBoxHook(MessageBoxHook h)
+MessageBoxHook setMessageBoxHook(MessageBoxHook h)
 {
-    hook() = std::move(h);
+    return std::exchange(hook(), std::move(h));
 }
 
 void warningBeep()

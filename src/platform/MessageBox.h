@@ -27,6 +27,7 @@ void warningBeep();
 // Tests and the headless driver answer message boxes here instead of showing
 // them; returning nothing lets the box show as usual.
 using MessageBoxHook = std::function<std::optional<MsgResult>(const MessageBoxInfo&)>;
-void setMessageBoxHook(MessageBoxHook hook);
+// Returns the hook it replaces.
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 
 }  // namespace platform

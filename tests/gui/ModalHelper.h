@@ -20,7 +20,7 @@ class ModalHelper {
 public:
     ModalHelper()
     {
-        platform::setModalHook([this](platform::Form* form) {
+        previousModal_ = platform::setModalHook([this](platform::Form* form) {
             shownForms << form->caption();
             if (formAnswers.empty()) {
                 form->close();
@@ -30,7 +30,7 @@ public:
             formAnswers.pop_front();
             answer(form);
         });
-        platform::setMessageBoxHook([this](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+        previousBox_ = platform::setMessageBoxHook([this](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
             boxes.push_back(box);
             if (boxAnswers.empty())
                 return box.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
@@ -39,10 +39,11 @@ public:
             return answer;
         });
     }
+    // Puts back the hooks that were there before (the headless driver's, say).
     ~ModalHelper()
     {
-        platform::setModalHook({});
-        platform::setMessageBoxHook({});
+        platform::setModalHook(std::move(previousModal_));
+        platform::setMessageBoxHook(std::move(previousBox_));
     }
 
     // Answers to the next modal windows, in order; a window with no answer queued is closed.
@@ -50,6 +51,12 @@ public:
     std::deque<platform::MsgResult> boxAnswers;
     QStringList shownForms;
     QList<platform::MessageBoxInfo> boxes;
+
+private:
+    platform::ModalHook previousModal_;
+    platform::MessageBoxHook previousBox_;
+
+public:
 
     // Answers the next Qt file dialog: types the path into its name field and
     // accepts, or rejects it when there is no path.
