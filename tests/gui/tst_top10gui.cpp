@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 
 #include "Driver.h"
+#include "Fixtures.h"
 #include "files/Name_fm.h"
 #include "files/Table_fm.h"
 #include "files/Top10.h"
@@ -12,27 +13,16 @@
 
 namespace {
 
-void putLE(QByteArray& b, int at, qint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((quint32(v) >> (8 * i)) & 0xff);
-}
+using fixtures::topRow;
 
 QByteArray row(const QByteArray& name, qint32 score, qint32 lines, qint32 level)
 {
-    QByteArray b(36, '\0');
-    b[0] = char(name.size());
-    for (int i = 0; i < name.size(); ++i)
-        b[1 + i] = name[i];
-    putLE(b, 24, score);
-    putLE(b, 28, lines);
-    putLE(b, 32, level);
-    return b;
+    return topRow(name, score, lines, level);
 }
 
 QByteArray emptyRows(int n)
 {
-    return QByteArray(row("<empty>", 0, 0, 0)).repeated(n);
+    return fixtures::emptyTopRows(n);
 }
 
 void writeFile(const QString& name, const QByteArray& bytes)

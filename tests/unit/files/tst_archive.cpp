@@ -1,6 +1,7 @@
 // The data archive reader, on archives written byte by byte in the test from the
 // documented layout (never by our own packer).
 
+#include "Fixtures.h"
 #include "files/Archive.h"
 #include "platform/IoError.h"
 #include "platform/ProgramEnd.h"
@@ -16,11 +17,7 @@ struct ProgramEnded {
     QString caption, text;
 };
 
-void putLE(QByteArray& bytes, int at, qint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((quint32(value) >> (8 * i)) & 0xff);
-}
+using fixtures::putLE;
 
 QByteArray entry(const QByteArray& name, qint32 size, qint32 offset, int lengthByte = -1)
 {

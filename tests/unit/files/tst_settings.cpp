@@ -1,6 +1,7 @@
 // The settings record and the saved-game record against fixtures written byte by
 // byte from their documented layouts.
 
+#include "Fixtures.h"
 #include "files/SavedGame.h"
 #include "files/Settings.h"
 #include "platform/IoError.h"
@@ -14,18 +15,8 @@ Q_DECLARE_METATYPE(TSettingsRecord)
 
 namespace {
 
-void putLE(QByteArray& b, int at, qint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((quint32(v) >> (8 * i)) & 0xff);
-}
-
-void putText(QByteArray& b, int at, const QByteArray& text)
-{
-    b[at] = char(text.size());
-    for (int i = 0; i < text.size(); ++i)
-        b[at + 1 + i] = text[i];
-}
+using fixtures::putLE;
+using fixtures::putText;
 
 QByteArray settingsFixture(qint32 top, qint32 left, qint32 effects, qint32 music, const QByteArray& title,
                            const QByteArray& icon, qint32 boss)

@@ -1,37 +1,24 @@
 // The TOP10 rows against fixtures written byte by byte from the documented
 // layout, and the insertion, clearing and merging rules as tables of cases.
 
+#include "Fixtures.h"
 #include "files/Top10.h"
 
 #include <QTest>
 
 namespace {
 
-void putLE(QByteArray& b, int at, qint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((quint32(v) >> (8 * i)) & 0xff);
-}
+using fixtures::emptyTopRows;
+using fixtures::topRow;
 
-// One 36-byte row: length, 20 name bytes, 3 padding bytes, score, lines, level.
 QByteArray row(const QByteArray& name, qint32 score, qint32 lines, qint32 level)
 {
-    QByteArray b(36, '\0');
-    b[0] = char(name.size());
-    for (int i = 0; i < name.size(); ++i)
-        b[1 + i] = name[i];
-    putLE(b, 24, score);
-    putLE(b, 28, lines);
-    putLE(b, 32, level);
-    return b;
+    return topRow(name, score, lines, level);
 }
 
 QByteArray emptyRows(int n)
 {
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b += row("<empty>", 0, 0, 0);
-    return b;
+    return emptyTopRows(n);
 }
 
 top10::Table tableOf(const QByteArray& bytes)

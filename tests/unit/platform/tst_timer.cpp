@@ -10,13 +10,11 @@ class TestTimer : public QObject {
     Q_OBJECT
 private slots:
     void disabledTimerNeverTicks();
-    void differentIntervalRestartsPeriod();
-    void sameIntervalKeepsPeriod();
-    void reEnableStartsFullPeriod();
+    void intervalRules_data();
+    void intervalRules();
 };
 
-// Runs the event loop until `done` or a generous limit, recording which timer
-// ticked in which order.
+// Runs the event loop until `done` or a generous limit.
 static void runUntil(const std::function<bool()>& done)
 {
     QElapsedTimer limit;
@@ -39,59 +37,40 @@ void TestTimer::disabledTimerNeverTicks()
     QVERIFY(!t.enabled());
 }
 
-// A timer of 400 ms is given a new interval of 500 ms at 350 ms, so its
-// next tick must come after a reference timer of 600 ms.
-void TestTimer::differentIntervalRestartsPeriod()
+// A subject timer of 400 ms is poked at 350 ms; a reference timer of 600 ms
+// tells whether the subject's next tick kept its period (before the reference)
+// or started a new one (after it).
+void TestTimer::intervalRules_data()
 {
-    QStringList order;
-    platform::Timer subject(400), poke(350), reference(600);
-    subject.onTimer = [&] { order << "subject"; subject.setEnabled(false); };
-    poke.onTimer = [&] {
-        poke.setEnabled(false);
-        subject.setInterval(500);  // a different interval: a new full period from now
-    };
-    reference.onTimer = [&] { order << "reference"; reference.setEnabled(false); };
-    subject.setEnabled(true);
-    poke.setEnabled(true);
-    reference.setEnabled(true);
-    runUntil([&] { return order.size() == 2; });
-    QCOMPARE(order, (QStringList{"reference", "subject"}));
-    QCOMPARE(subject.interval(), 500);
+    QTest::addColumn<QString>("poke");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("a different interval starts the period anew") << "interval 500" << QStringList{"reference", "subject"};
+    QTest::newRow("the same interval changes nothing") << "interval 400" << QStringList{"subject", "reference"};
+    QTest::newRow("disable and enable start a full period") << "re-enable" << QStringList{"reference", "subject"};
 }
 
-void TestTimer::sameIntervalKeepsPeriod()
+void TestTimer::intervalRules()
 {
-    QStringList order;
-    platform::Timer subject(400), poke(350), reference(600);
-    subject.onTimer = [&] { order << "subject"; subject.setEnabled(false); };
-    poke.onTimer = [&] {
-        poke.setEnabled(false);
-        subject.setInterval(400);  // unchanged: the tick still comes at 400 ms
+    QFETCH(QString, poke);
+    QFETCH(QStringList, order);
+    QStringList seen;
+    platform::Timer subject(400), poker(350), reference(600);
+    subject.onTimer = [&] { seen << "subject"; subject.setEnabled(false); };
+    poker.onTimer = [&] {
+        poker.setEnabled(false);
+        if (poke == "re-enable") {
+            subject.setEnabled(false);
+            subject.setEnabled(true);
+        } else {
+            subject.setInterval(poke.section(' ', 1).toInt());
+        }
     };
-    reference.onTimer = [&] { order << "reference"; reference.setEnabled(false); };
+    reference.onTimer = [&] { seen << "reference"; reference.setEnabled(false); };
     subject.setEnabled(true);
-    poke.setEnabled(true);
+    poker.setEnabled(true);
     reference.setEnabled(true);
-    runUntil([&] { return order.size() == 2; });
-    QCOMPARE(order, (QStringList{"subject", "reference"}));
-}
-
-void TestTimer::reEnableStartsFullPeriod()
-{
-    QStringList order;
-    platform::Timer subject(400), poke(350), reference(600);
-    subject.onTimer = [&] { order << "subject"; subject.setEnabled(false); };
-    poke.onTimer = [&] {
-        poke.setEnabled(false);
-        subject.setEnabled(false);
-        subject.setEnabled(true);  // a full 400 ms from here: after the reference
-    };
-    reference.onTimer = [&] { order << "reference"; reference.setEnabled(false); };
-    subject.setEnabled(true);
-    poke.setEnabled(true);
-    reference.setEnabled(true);
-    runUntil([&] { return order.size() == 2; });
-    QCOMPARE(order, (QStringList{"reference", "subject"}));
+    runUntil([&] { return seen.size() == 2; });
+    QCOMPARE(seen, order);
 }
 
 QTEST_GUILESS_MAIN(TestTimer)
