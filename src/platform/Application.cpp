@@ -92,6 +92,14 @@ void Application::restore()
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
+        // Input reaching us again means a window manager's move of one of our
+        // windows has ended, also when it never deactivated the application.
+        if (systemMoveInProgress()) {
+            const auto type = event->type();
+            if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::KeyPress
+                || type == QEvent::Enter)
+                endSystemMove();
+        }
         // The main window minimised by the window manager (its task-bar entry, a
         // keyboard shortcut) minimises the whole application like our own button.
         if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && !minimized_

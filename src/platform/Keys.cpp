@@ -92,8 +92,11 @@ void KeyFolder::release(const QKeyEvent* event)
     flush();
     hasPending_ = true;
     pending_ = {vk, event->timestamp(), shiftState(event->modifiers())};
-    // Held back until the events already queued have been seen.
-    QTimer::singleShot(0, [this] { flush(); });
+    // Held back briefly: the press of an auto-repeat pair was generated at the
+    // same moment but may reach us in the next batch of window-system events.
+    // A real press after a real release never has the same timestamp, so the
+    // wait decides nothing wrongly; it only delays a real release a little.
+    QTimer::singleShot(ReleaseHoldMs, &context_, [this] { flush(); });
 }
 
 void KeyFolder::flush()

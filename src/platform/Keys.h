@@ -5,6 +5,7 @@
 // release; X11's synthetic release-and-press pairs of auto-repeat are folded.
 
 #include <QKeyEvent>
+#include <QObject>
 #include <functional>
 
 namespace platform {
@@ -26,6 +27,8 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
 // Turns Qt's key events into the game's key-down and key-up calls.
 class KeyFolder {
 public:
+    static constexpr int ReleaseHoldMs = 30;
+
     // The handler may set the key to 0 to consume it.
     std::function<void(int& key, TShiftState shift)> onKeyDown;
     std::function<void(int& key, TShiftState shift)> onKeyUp;
@@ -43,6 +46,7 @@ private:
     };
     bool hasPending_ = false;
     Pending pending_;
+    QObject context_;  // cancels a scheduled flush when the folder goes away
 };
 
 }  // namespace platform

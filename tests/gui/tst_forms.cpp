@@ -196,7 +196,7 @@ void TestForms::keyFolding()
         else
             folder.release(&event);
     }
-    QCoreApplication::processEvents();  // the held-back release is delivered
+    QTRY_COMPARE(up, ups);  // the held-back release is delivered
     QCOMPARE(down, downs);
     QCOMPARE(up, ups);
     QCOMPARE(platform::virtualKey(Qt::Key_F10), 121);
