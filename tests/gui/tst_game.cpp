@@ -327,6 +327,10 @@ void TestGame::drawingPositions()
     for (QPoint p : {QPoint(0, 0), QPoint(9, 9), QPoint(17, 17)})
         QCOMPARE(field.pixel(QPoint(126, 271) + p), CellPictures[5].pixel(p));
     QCOMPARE(field.pixel(QPoint(108, 271) + QPoint(9, 9)), CellPictures[0].pixel(9, 9));
+    // and so on screen: the grabbed paint box shows the same pixels, unscaled
+    const QImage shown = fmGame->pbField->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(144, 289));
+    QCOMPARE(shown.pixel(126 + 9, 271 + 9), CellPictures[5].pixel(9, 9));
     // the falling square at column 3, row 0
     QCOMPARE(field.pixel(3 * 18 + 9, 1 + 9), CellPictures[3].pixel(9, 9));
     QVERIFY(fmGame->pbField->isVisible());
