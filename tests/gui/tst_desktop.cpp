@@ -1,0 +1,134 @@
+// The boss key's disguise with the Boss options dialog, and the About window.
+
+#include "GuiTest.h"
+#include "ModalHelper.h"
+
+#include "Driver.h"
+#include "dialogs/About_fm.h"
+#include "dialogs/Boss_fm.h"
+#include "files/Archive.h"
+#include "game/Game_fm.h"
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void disguise_data();
+    void disguise();
+    void enablingRule();
+    void browse();
+    void aboutWindow();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<sim::Driver> driver_;
+};
+
+void TestDesktop::initTestCase()
+{
+    guitest::enterWorkDir(dir_);
+    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
+    // an icon file of our own for the disguise
+    QFile::copy(ExpandFile("zinico.bmp"), "sheet.ico");
+}
+
+void TestDesktop::disguise_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("iconFile");
+    QTest::addColumn<QString>("minimisedTitle");
+    QTest::addColumn<bool>("iconChanges");
+    QTest::newRow("off: nothing changes") << false << "Spreadsheet" << "sheet.ico" << "Zintra Classic 1.03" << false;
+    QTest::newRow("on, default texts: title only")
+        << true << "MS Word - for example..." << "Not assigned. MSWORD.ICO - for example..." << "MS Word - for example..." << false;
+    QTest::newRow("on, an empty title") << true << "" << "missing.ico" << "" << false;
+    QTest::newRow("on, a real icon") << true << "Spreadsheet" << "sheet.ico" << "Spreadsheet" << true;
+}
+
+void TestDesktop::disguise()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, title);
+    QFETCH(QString, iconFile);
+    QFETCH(QString, minimisedTitle);
+    QFETCH(bool, iconChanges);
+    auto* app = platform::Application::instance();
+    fmBoss->cbEnabled->setChecked(enabled);
+    fmBoss->eText->setText(title);
+    fmBoss->eName->setText(iconFile);
+    const qint64 iconBefore = app->icon().cacheKey();
+    QVERIFY(!driver_->run("key Backspace"));
+    QVERIFY(app->isMinimized());
+    QCOMPARE(fmGame->windowTitle(), minimisedTitle);
+    QCOMPARE(app->icon().cacheKey() != iconBefore, iconChanges);
+    QFile::remove("zintra.ico");
+    app->restore();
+    QCOMPARE(fmGame->windowTitle(), QStringLiteral("Zintra Classic 1.03"));
+    QCOMPARE(QFile::exists("zintra.ico"), enabled);  // the own icon, from the archive again
+    QVERIFY(!app->icon().isNull());
+}
+
+void TestDesktop::enablingRule()
+{
+    fmBoss->eText->setText("Kept");
+    fmBoss->cbEnabled->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{fmBoss->eText, fmBoss->eName, fmBoss->sbBrowse, fmBoss->Label1,
+                                                      fmBoss->Label2})
+        QVERIFY(!w->isEnabled());
+    QCOMPARE(fmBoss->eText->text(), QStringLiteral("Kept"));
+    fmBoss->cbEnabled->setChecked(true);
+    QVERIFY(fmBoss->eName->isEnabled() && fmBoss->sbBrowse->isEnabled());
+}
+
+void TestDesktop::browse()
+{
+    const QString cwd = QDir::currentPath();
+    fmBoss->eName->setText("before");
+    driver_->setFileAnswer(std::nullopt);
+    fmBoss->sbBrowse->click();
+    QCOMPARE(fmBoss->eName->text(), QStringLiteral("before"));
+    QTemporaryDir elsewhere;
+    driver_->setFileAnswer(elsewhere.filePath("word"));  // the default extension is added
+    fmBoss->sbBrowse->click();
+    driver_->setFileAnswer(std::nullopt);
+    QCOMPARE(fmBoss->eName->text(), QFileInfo(elsewhere.filePath("word.ico")).absoluteFilePath());
+    QCOMPARE(QDir::currentPath(), cwd);
+    QCOMPARE(SavedBrowseDir, cwd);
+}
+
+void TestDesktop::aboutWindow()
+{
+    QCOMPARE(fmAbout->lbKeys1->caption().count('\r'), 8);
+    QVERIFY(!fmAbout->lbKeys2->caption().endsWith('\r'));
+    QCOMPARE(fmAbout->lbAbout->caption(), QStringLiteral("Zintra Classic version 1.03"));
+    QCOMPARE(TfmAbout::mailUrl("E-mail: a@b.c"), QStringLiteral("mailto:a@b.c?Subject=From ZINTRA Classic's gamer!"));
+    QCOMPARE(TfmAbout::mailUrl("E-mail"), QStringLiteral("mailto:?Subject=From ZINTRA Classic's gamer!"));
+
+    fmAbout->lbWWWMouseMove();
+    QVERIFY(fmAbout->lbWWW->font().underline() && !fmAbout->lbEMail->font().underline());
+    fmAbout->lbEMailMouseMove();
+    QVERIFY(!fmAbout->lbWWW->font().underline() && fmAbout->lbEMail->font().underline());
+    fmAbout->pnOwnerMouseMove();
+    QVERIFY(!fmAbout->lbWWW->font().underline() && !fmAbout->lbEMail->font().underline());
+    QVERIFY(fmAbout->lbWWW->font().bold());
+    QCOMPARE(fmAbout->lbWWW->cursor().shape(), Qt::BitmapCursor);
+
+    // Enter closes the window, since "Close" holds the focus; the flag is drawn at 1,1.
+    guitest::ModalHelper helper;
+    bool closeHadFocus = false;
+    QImage flag;
+    helper.formAnswers.push_back([&](platform::Form*) {
+        closeHadFocus = fmAbout->focusWidget() == fmAbout->bbClose;
+        flag = fmAbout->pbFlag->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(fmAbout->bbClose, Qt::Key_Return);
+    });
+    QVERIFY(!driver_->run("key F1"));
+    QVERIFY(closeHadFocus);
+    QVERIFY(!fmAbout->isVisible());
+    QCOMPARE(flag.pixel(1 + 100, 1 + 10), FlagPicture.pixel(100, 10));
+    QCOMPARE(flag.pixel(1 + 100, 1 + 90), FlagPicture.pixel(100, 90));
+}
+
+ZINTRA_GUI_TEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
