@@ -120,14 +120,21 @@ void Bevel::paintEvent(QPaintEvent*)
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// The surface starts transparent: where nothing was drawn, what lies behind the
+// box shows through, as it does for a window's background picture.
+static QImage blankSurface(QSize size)
+{
+    QImage surface(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    return surface;
 }
 
 void PaintBox::ensureSurface()
 {
     if (surface_.size() != size()) {
-        surface_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        surface_.fill(palette().color(QPalette::Window));
+        surface_ = blankSurface(size());
         painted_ = false;
     }
     if (!painted_ && !painting_ && onPaint) {
@@ -140,10 +147,8 @@ void PaintBox::ensureSurface()
 
 void PaintBox::draw(const std::function<void(QPainter&)>& drawing)
 {
-    if (surface_.size() != size()) {
-        surface_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        surface_.fill(palette().color(QPalette::Window));
-    }
+    if (surface_.size() != size())
+        surface_ = blankSurface(size());
     {
         QPainter p(&surface_);
         drawing(p);
