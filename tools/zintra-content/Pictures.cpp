@@ -110,12 +110,10 @@ constexpr std::array<Shape, 7> shapes = {{
     {4, {QPoint(0, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
 }};
 
-void drawShape(QPainter& p, int figure, QPoint origin, int cell, bool upright = false)
+void drawShape(QPainter& p, int figure, QPoint origin, int cell)
 {
-    for (QPoint c : shapes[size_t(figure)].cells) {
-        const QPoint at = upright ? QPoint(c.y(), c.x()) : c;
-        drawBlock(p, QRect(origin + at * cell, QSize(cell, cell)), blockColour(shapes[size_t(figure)].colour));
-    }
+    for (QPoint c : shapes[size_t(figure)].cells)
+        drawBlock(p, QRect(origin + c * cell, QSize(cell, cell)), blockColour(shapes[size_t(figure)].colour));
 }
 
 QImage canvas(int w, int h)
@@ -292,7 +290,6 @@ QImage iconPicture(int size)
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    const int cell = size / 4;
     // the glass: two walls and a floor
     const QColor wall(0xc8, 0xd4, 0xf0);
     const int wallWidth = std::max(1, size / 16);
@@ -311,7 +308,6 @@ QImage iconPicture(int size)
     drawBlock(p, QRect(t + QPoint(c, 0), QSize(c, c)), blockColour(3));
     for (int i = 0; i < 3; ++i)
         drawBlock(p, QRect(t + QPoint(i * c, c), QSize(c, c)), blockColour(3));
-    Q_UNUSED(cell);
     return image;
 }
 
