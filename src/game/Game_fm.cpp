@@ -4,15 +4,11 @@
 #include "dialogs/Boss_fm.h"
 #include "dialogs/New_fm.h"
 #include "files/Archive.h"
-#include "files/Final_fm.h"
-#include "files/Name_fm.h"
-#include "files/Top10.h"
 #include "files/SaveLoad_fm.h"
 #include "files/Settings.h"
 #include "files/Table_fm.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
-#include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
@@ -20,10 +16,7 @@
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
-#include "sound/MusicProgress.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -259,19 +252,6 @@ void TfmGame::loadPictures()
     load(Top10Picture, QStringLiteral("TOP10.bmp"), QSize(200, 45), Qt::darkBlue);
     load(CellPictures[8], QStringLiteral("Pause.bmp"), QSize(144, 289), Qt::darkGray);
     pbTitul->invalidate();
-}
-
-void TfmGame::openPlayers()
-{
-    GameState.SoundReady = -1;
-    try {
-        for (MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine})
-            p->open();
-    } catch (const std::exception&) {
-        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"),
-                   MsgButtons::Ok, true);
-        GameState.SoundReady = 0;
-    }
 }
 
 // ---------------------------------------------------------------- closing
@@ -817,117 +797,4 @@ void TfmGame::FormKeyUp(int& key, TShiftState)
         GameState.DropHeld = false;
         setIntervalFromLevel();
     }
-}
-
-// ---------------------------------------------------------------- sound and music
-
-void TfmGame::StartMusic()
-{
-    if (!GameState.SoundReady || !GameState.MusicOn || !mpMidi.isOpen())
-        return;
-    mpMidi.play();
-    pbMidi->setValue(0);
-    pbMidi->show();
-    tMidi.setEnabled(true);
-}
-
-void TfmGame::sbMPlayClick()
-{
-    auto& s = GameState;
-    if (!s.SoundReady)
-        return;
-    if (s.MusicOn) {
-        s.MusicOn = 0;
-        mpMidi.stop();
-        tMidi.setEnabled(false);
-        pbMidi->hide();
-    } else {
-        s.MusicOn = -1;
-        // A music file that failed to open counts as closed and silent.
-        if (mpMidi.isOpen())
-            mpMidi.play();
-        tMidi.setEnabled(true);
-        pbMidi->show();
-    }
-}
-
-void TfmGame::sbMSelectClick()
-{
-    auto& s = GameState;
-    if (s.Paused)
-        return;
-    if (!s.SoundReady) {
-        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"));
-        return;
-    }
-    if (s.GameOn)
-        sbPauseClick();
-    const auto chosen = odMidi.execute();  // keeps the current directory
-    if (!chosen) {
-        sbPauseClick();
-        return;
-    }
-    if (!QFileInfo::exists(*chosen))
-        messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
-    mpMidi.close();
-    mpMidi.FileName = *chosen;
-    mpMidi.open();  // a failure ends the command here: the game stays paused
-    if (s.MusicOn) {
-        mpMidi.play();
-        pbMidi->setValue(0);
-        pbMidi->show();
-        tMidi.setEnabled(true);
-    }
-    sbPauseClick();
-}
-
-void TfmGame::tMidiTimer()
-{
-    // A music file that failed to open counts as closed and silent: 0.
-    pbMidi->setValue(mpMidi.isOpen() ? MusicPercent(mpMidi.position(), mpMidi.length()) : 0);
-}
-
-// ---------------------------------------------------------------- game over
-
-void TfmGame::TestTable()
-{
-    auto& s = GameState;
-    fmFinal->lbText->setCaption(top10::resultText(s.Score, s.Lines, s.Level));
-    fmFinal->showModal();
-
-    top10::Table table;
-    try {
-        table = top10::readFile(top10::FileName);
-    } catch (const IoError&) {
-        // A file that cannot be opened (usually: none yet) is made anew. A file
-        // shorter than ten rows fails again here and ends the command.
-        if (fileExists(top10::FileName) && QFileInfo(top10::FileName).isReadable()
-            && QFileInfo(top10::FileName).size() < top10::FileSize)
-            throw;
-        fmTable->TableInit();
-        table = top10::readFile(top10::FileName);
-    }
-    if (!top10::hasMarker(table[0])) {
-        messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."), QStringLiteral("TOP10"));
-        return;
-    }
-    // The new rows are built in memory, the name asked at the same moment as
-    // ever, and the file replaced as a whole afterwards: a crash while the name
-    // dialog is open leaves the old table intact.
-    tag = 0;
-    table[0].Level = top10::Marker;
-    const int row = top10::insertionRow(table, s.Score);
-    if (row > 0) {
-        fmName->showModal();
-        TTopEntry entry;
-        entry.Name = toAnsi(fmName->edName->text().left(top10::NameCapacity));
-        entry.Score = s.Score;
-        entry.Lines = s.Lines;
-        entry.Level = row == 1 ? top10::Marker : s.Level;
-        table = top10::insert(table, row, entry);
-        tag = row;
-    }
-    top10::writeFile(table);
-    sbTableClick();
-    tag = 0;
 }

@@ -1,0 +1,59 @@
+#include "game/Game_fm.h"
+
+#include "files/Final_fm.h"
+#include "files/Name_fm.h"
+#include "files/Table_fm.h"
+#include "files/Top10.h"
+#include "platform/AnsiText.h"
+#include "platform/Files.h"
+#include "platform/IoError.h"
+#include "platform/MessageBox.h"
+
+#include <QFileInfo>
+
+// Game over: the result box, the TOP10 file and the table window.
+
+using namespace platform;
+
+void TfmGame::TestTable()
+{
+    auto& s = GameState;
+    fmFinal->lbText->setCaption(top10::resultText(s.Score, s.Lines, s.Level));
+    fmFinal->showModal();
+
+    top10::Table table;
+    try {
+        table = top10::readFile(top10::FileName);
+    } catch (const IoError&) {
+        // A file that cannot be opened (usually: none yet) is made anew. A file
+        // shorter than ten rows fails again here and ends the command.
+        if (fileExists(top10::FileName) && QFileInfo(top10::FileName).isReadable()
+            && QFileInfo(top10::FileName).size() < top10::FileSize)
+            throw;
+        fmTable->TableInit();
+        table = top10::readFile(top10::FileName);
+    }
+    if (!top10::hasMarker(table[0])) {
+        messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."), QStringLiteral("TOP10"));
+        return;
+    }
+    // The new rows are built in memory, the name asked at the same moment as
+    // ever, and the file replaced as a whole afterwards: a crash while the name
+    // dialog is open leaves the old table intact.
+    tag = 0;
+    table[0].Level = top10::Marker;
+    const int row = top10::insertionRow(table, s.Score);
+    if (row > 0) {
+        fmName->showModal();
+        TTopEntry entry;
+        entry.Name = toAnsi(fmName->edName->text().left(top10::NameCapacity));
+        entry.Score = s.Score;
+        entry.Lines = s.Lines;
+        entry.Level = row == 1 ? top10::Marker : s.Level;
+        table = top10::insert(table, row, entry);
+        tag = row;
+    }
+    top10::writeFile(table);
+    sbTableClick();
+    tag = 0;
+}
