@@ -17,7 +17,6 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
