@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void effectThenMusic();
     void playSemantics();
+    void musicReachesItsEndAndPlaysAgain();
 
 private:
     QTemporaryDir dir_;
@@ -119,6 +120,47 @@ void TestAudio::playSemantics()
     platform::MediaPlayer notSound(QStringLiteral("mpDown"));
     notSound.FileName = write("text.wav", "not a sound");
     QVERIFY_THROWS_EXCEPTION(std::exception, notSound.open());
+}
+
+void TestAudio::musicReachesItsEndAndPlaysAgain()
+{
+    // Half a second of music: one quarter note at 120 beats a minute. The end
+    // comes when the synthesizer's tick reaches the last event, not two seconds
+    // later; play at the end starts it again from the beginning.
+    QByteArray track("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00\x00\xFF\x2F\x00", 15);
+    QByteArray file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk", 18);
+    file += QByteArray("\x00\x00\x00", 3) + char(track.size()) + track;
+    auto& engine = platform::AudioEngine::instance();
+    std::vector<float> buffer(2 * 441);
+    auto renderMs = [&](int ms) {
+        for (int i = 0; i < ms / 10; ++i)
+            engine.render(buffer.data(), 441);
+    };
+    platform::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("short.mid", file);
+    music.open();
+    engine.setDevicePaused(true);
+    QCOMPARE(music.length(), 500);
+    QCOMPARE(music.position(), 0);
+    music.play();
+    renderMs(250);
+    QVERIFY2(music.position() >= 200 && music.position() < 500, qPrintable(QString::number(music.position())));
+    renderMs(400);
+    QCOMPARE(music.position(), music.length());  // at its end, and it stays there
+    renderMs(500);
+    QCOMPARE(music.position(), music.length());
+    music.play();  // at the end: rewinds first
+    renderMs(100);
+    QVERIFY2(music.position() < 250, qPrintable(QString::number(music.position())));
+    music.stop();
+    const qint64 stopped = music.position();
+    renderMs(200);
+    QCOMPARE(music.position(), stopped);
+    music.rewind();
+    renderMs(50);
+    QCOMPARE(music.position(), 0);
+    music.close();
+    engine.setDevicePaused(false);
 }
 
 QTEST_GUILESS_MAIN(TestAudio)
