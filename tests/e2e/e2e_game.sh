@@ -64,10 +64,12 @@ play_to_the_end() {
   xdotool windowactivate --sync "$NEW" key Return     # Play holds the focus
   wait_for 10 is_gone "$NEW" || fail "Play did not start the game"
   xdotool windowactivate --sync "$GAME"
+  # Down drops like Space, and does nothing to a dialog that may just have
+  # opened (Space would press its button).
   for _ in $(seq 1 80); do
     has_window FINAL && return 0
-    xdotool key space
-    wait_for 1 has_window FINAL || true
+    xdotool key Down
+    wait_for 1.5 has_window FINAL || true
   done
   fail "the game did not end"
 }

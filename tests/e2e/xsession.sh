@@ -1,14 +1,20 @@
 # Shared by the end-to-end tests: a private X server with a window manager, and
 # small waiting helpers that poll a condition with a time limit.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Fails the test, with a screenshot of the screen as it was when SHOTS is set.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${SHOTS:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$SHOTS/failure.png" 2>/dev/null
+  exit 1
+}
 
-# wait_for SECONDS COMMAND...: runs the command until it succeeds.
+# wait_for SECONDS COMMAND...: runs the command until it succeeds, for at most
+# SECONDS (fractions allowed), on the microsecond clock.
 wait_for() {
   local limit=$1; shift
-  local end=$((SECONDS + limit))
+  local end=$(( ${EPOCHREALTIME/./} + $(awk "BEGIN { print int($limit * 1000000) }") ))
   until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
     sleep 0.05
   done
 }
