@@ -4,39 +4,6 @@
 
 TGameState GameState;
 
-namespace {
-constexpr TFigCell c(int dx, int dy)
-{
-    return {std::int8_t(dx), std::int8_t(dy)};
-}
-constexpr TFigureCells none{};
-}  // namespace
-
-// Cells in their stored order; orientation k + 1 is a quarter turn anticlockwise
-// of orientation k on screen (for the bar, S and Z, orientation 1 is upright).
-const std::array<std::array<TFigureCells, 4>, 7> FigureTable = {{
-    {{{c(0, 0), c(1, 0), c(0, 1), c(1, 1)}, none, none, none}},
-    {{{c(0, 0), c(1, 0), c(2, 0), c(3, 0)}, {c(1, -2), c(1, -1), c(1, 0), c(1, 1)}, none, none}},
-    {{{c(1, 0), c(2, 0), c(0, 1), c(1, 1)}, {c(0, -1), c(0, 0), c(1, 0), c(1, 1)}, none, none}},
-    {{{c(0, 0), c(1, 0), c(1, 1), c(2, 1)}, {c(1, -1), c(1, 0), c(0, 0), c(0, 1)}, none, none}},
-    {{{c(1, 0), c(0, 1), c(1, 1), c(2, 1)},
-      {c(1, 0), c(1, 1), c(0, 1), c(1, 2)},
-      {c(0, 1), c(1, 1), c(2, 1), c(1, 2)},
-      {c(1, 0), c(1, 1), c(1, 2), c(2, 1)}}},
-    {{{c(2, 0), c(0, 1), c(1, 1), c(2, 1)},
-      {c(0, 0), c(1, 0), c(1, 1), c(1, 2)},
-      {c(0, 1), c(0, 2), c(1, 1), c(2, 1)},
-      {c(1, 0), c(1, 1), c(1, 2), c(2, 2)}}},
-    {{{c(0, 0), c(0, 1), c(1, 1), c(2, 1)},
-      {c(1, 0), c(1, 1), c(1, 2), c(0, 2)},
-      {c(0, 1), c(1, 1), c(2, 1), c(2, 2)},
-      {c(1, 0), c(1, 1), c(1, 2), c(2, 0)}}},
-}};
-
-const std::array<TFigureSize, 7> FigureSizes = {{{2, 2}, {4, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 2}, {3, 2}}};
-const std::array<std::uint8_t, 7> FigureColors = {3, 7, 6, 2, 1, 5, 4};
-const std::array<int, 7> OrientationCount = {1, 2, 2, 2, 4, 4, 4};
-
 int LevelInterval(int level)
 {
     return std::max(MinInterval, 1650 - 165 * level);

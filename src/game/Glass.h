@@ -9,15 +9,49 @@
 #include <array>
 #include <functional>
 
-// Figures 0..6: square, bar, S, Z, T, L, J; four orientations at most.
 using TFigureCells = std::array<TFigCell, 4>;
-extern const std::array<std::array<TFigureCells, 4>, 7> FigureTable;
 struct TFigureSize {
     std::uint8_t width, height;
 };
-extern const std::array<TFigureSize, 7> FigureSizes;
-extern const std::array<std::uint8_t, 7> FigureColors;
-extern const std::array<int, 7> OrientationCount;
+
+namespace figure_cells {
+constexpr TFigCell c(int dx, int dy)
+{
+    return {std::int8_t(dx), std::int8_t(dy)};
+}
+constexpr TFigureCells none{};
+
+// Cells in their stored order; orientation k + 1 is a quarter turn anticlockwise
+// of orientation k on screen (for the bar, S and Z, orientation 1 is upright).
+constexpr std::array<std::array<TFigureCells, 4>, 7> table()
+{
+    return {{
+    {{{c(0, 0), c(1, 0), c(0, 1), c(1, 1)}, none, none, none}},
+    {{{c(0, 0), c(1, 0), c(2, 0), c(3, 0)}, {c(1, -2), c(1, -1), c(1, 0), c(1, 1)}, none, none}},
+    {{{c(1, 0), c(2, 0), c(0, 1), c(1, 1)}, {c(0, -1), c(0, 0), c(1, 0), c(1, 1)}, none, none}},
+    {{{c(0, 0), c(1, 0), c(1, 1), c(2, 1)}, {c(1, -1), c(1, 0), c(0, 0), c(0, 1)}, none, none}},
+    {{{c(1, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(0, 1), c(1, 2)},
+      {c(0, 1), c(1, 1), c(2, 1), c(1, 2)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 1)}}},
+    {{{c(2, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(0, 0), c(1, 0), c(1, 1), c(1, 2)},
+      {c(0, 1), c(0, 2), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 2)}}},
+    {{{c(0, 0), c(0, 1), c(1, 1), c(2, 1)},
+      {c(1, 0), c(1, 1), c(1, 2), c(0, 2)},
+      {c(0, 1), c(1, 1), c(2, 1), c(2, 2)},
+      {c(1, 0), c(1, 1), c(1, 2), c(2, 0)}}},
+    }};
+}
+}  // namespace figure_cells
+
+// Figures 0..6: square, bar, S, Z, T, L, J; four orientations at most.
+inline constexpr std::array<std::array<TFigureCells, 4>, 7> FigureTable = figure_cells::table();
+
+inline constexpr std::array<TFigureSize, 7> FigureSizes = {{{2, 2}, {4, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 2}, {3, 2}}};
+inline constexpr std::array<std::uint8_t, 7> FigureColors = {3, 7, 6, 2, 1, 5, 4};
+inline constexpr std::array<int, 7> OrientationCount = {1, 2, 2, 2, 4, 4, 4};
 
 constexpr int DropInterval = 30;
 constexpr int MinInterval = 55;
