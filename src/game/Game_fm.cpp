@@ -624,6 +624,7 @@ void TfmGame::pbFieldPaint()
         return;
     }
     pbField->show();
+    PaintBox::Batch batch(pbField);
     const int remembered = s.FigColor;
     for (int r = 0; r < GlassRows; ++r)
         for (int c = 0; c < GlassColumns; ++c) {

@@ -93,7 +93,8 @@ void Form::showModal()
     setWindowModality(Qt::ApplicationModal);
     centreOnScreen();
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();  // the offscreen platform (tests, the headless driver) has no stacking
     activateWindow();
     runHandler([this] { FormActivate(); });
     if (modalHook())

@@ -147,6 +147,10 @@ void PaintBox::ensureSurface()
 
 void PaintBox::draw(const std::function<void(QPainter&)>& drawing)
 {
+    if (batchPainter_) {
+        drawing(*batchPainter_);
+        return;
+    }
     if (surface_.size() != size())
         surface_ = blankSurface(size());
     {
@@ -154,6 +158,24 @@ void PaintBox::draw(const std::function<void(QPainter&)>& drawing)
         drawing(p);
     }
     update();
+}
+
+PaintBox::Batch::Batch(PaintBox* box) : box_(box)
+{
+    if (box_->batchPainter_)
+        return;
+    if (box_->surface_.size() != box_->size())
+        box_->surface_ = blankSurface(box_->size());
+    box_->batchPainter_ = std::make_unique<QPainter>(&box_->surface_);
+    owner_ = true;
+}
+
+PaintBox::Batch::~Batch()
+{
+    if (!owner_)
+        return;
+    box_->batchPainter_.reset();
+    box_->update();
 }
 
 void PaintBox::invalidate()

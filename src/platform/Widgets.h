@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+#include <QPainter>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -69,6 +71,19 @@ public:
     // Drops the surface so the next showing runs the paint handler again.
     void invalidate();
 
+    // Many draws as one: inside a batch they share one painter and one update.
+    class Batch {
+    public:
+        explicit Batch(PaintBox* box);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PaintBox* box_;
+        bool owner_ = false;  // an inner batch leaves the outer one's painter alone
+    };
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +97,7 @@ private:
     QImage surface_;
     bool painted_ = false;
     bool painting_ = false;
+    std::unique_ptr<QPainter> batchPainter_;
 };
 
 // A group box of radio buttons in one column; the selected item's index.
