@@ -135,13 +135,8 @@ void Application::stateChanged(Qt::ApplicationState state)
     active_ = false;
     if (systemMoveInProgress())
         return;  // the window manager moving our window for a caption drag
-    checkDeactivation();
-}
-
-// Another program's window became active: not one of our own dialogs or message
-// boxes (those keep the application active).
-void Application::checkDeactivation()
-{
+    // Another program's window became active: our own dialogs and message boxes
+    // keep the application active.
     if (onDeactivate)
         runHandler(onDeactivate);
 }

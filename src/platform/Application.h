@@ -49,7 +49,6 @@ public:
 
 private:
     void stateChanged(Qt::ApplicationState state);
-    void checkDeactivation();
 
     Form* mainForm_ = nullptr;
     QIcon icon_;

@@ -43,7 +43,6 @@ public:
     }
     qint64 positionMs() const override { return qint64(frame_) * 1000 / OutputRate; }
     qint64 lengthMs() const override { return qint64(samples_.size() / OutputChannels) * 1000 / OutputRate; }
-    bool playing() const override { return playing_; }
 
 private:
     std::vector<float> samples_;  // interleaved stereo at the output rate
@@ -184,7 +183,6 @@ public:
         return std::min(ms, lengthMs());
     }
     qint64 lengthMs() const override { return qint64(timing_.lengthMs); }
-    bool playing() const override { return playing_; }
 
 private:
     void cleanup()

@@ -33,7 +33,6 @@ public:
     virtual void rewind() = 0;
     virtual qint64 positionMs() const = 0;
     virtual qint64 lengthMs() const = 0;
-    virtual bool playing() const = 0;
 };
 
 class AudioEngine {

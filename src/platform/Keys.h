@@ -21,7 +21,6 @@ using TShiftState = int;
 
 // 0 for keys the game has no code for.
 int virtualKey(int qtKey);
-int qtKey(int virtualKey);
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 // Turns Qt's key events into the game's key-down and key-up calls.
