@@ -3,6 +3,7 @@
 //
 //   zintra-content <folder>
 //   zintra-content --sheet <file.png>     a contact sheet of every picture at 2x
+//   zintra-content --icon <file.png> N     the program's icon at N x N pixels, for the desktop
 
 #include "Content.h"
 
@@ -18,8 +19,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == "--sheet")
         return content::contactSheet().save(args[1], "PNG") ? 0 : 1;
+    if (args.size() == 3 && args[0] == "--icon" && args[2].toInt() >= 16)
+        return content::iconPicture(args[2].toInt()).save(args[1], "PNG") ? 0 : 1;
     if (args.size() != 1) {
-        std::fputs("usage: zintra-content <folder> | --sheet <file.png>\n", stderr);
+        std::fputs("usage: zintra-content <folder> | --sheet <file.png> | --icon <file.png> <size>\n", stderr);
         return 2;
     }
     const QDir dir(args[0]);
