@@ -9,6 +9,8 @@ int main(int argc, char** argv)
 {
     platform::Application application(argc, argv);
     application.setQuitOnLastWindowClosed(true);
+    // Lets desktops match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zintra-classic"));
     app::createWindows(application);
     fmGame->show();
     fmGame->activateWindow();
