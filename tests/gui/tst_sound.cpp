@@ -36,6 +36,7 @@ private slots:
     void musicLoopsAtTheEndOfATick();
     void progress_data();
     void progress();
+    void closingPlaysAndClosesInOrder();  // last: it closes the game window
 
 private:
     QStringList run(const QStringList& script);
@@ -283,6 +284,15 @@ void TestSound::progress()
     QFETCH(qint64, length);
     QFETCH(int, percent);
     QCOMPARE(MusicPercent(position, length), percent);
+}
+
+void TestSound::closingPlaysAndClosesInOrder()
+{
+    GameState.EffectsOn = 0;  // the close sound plays with effects off too
+    ops_.clear();
+    fmGame->close();
+    QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
+                                "mpBoom close", "mpMidi close"}));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestSound)
