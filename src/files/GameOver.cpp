@@ -9,8 +9,6 @@
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
 
-#include <QFileInfo>
-
 // Game over: the result box, the TOP10 file and the table window.
 
 using namespace platform;
@@ -21,18 +19,16 @@ void TfmGame::TestTable()
     fmFinal->lbText->setCaption(top10::resultText(s.Score, s.Lines, s.Level));
     fmFinal->showModal();
 
-    top10::Table table;
+    // A file that cannot be opened (usually: none yet) is made anew; a file
+    // shorter than ten rows ends the command.
+    QByteArray bytes;
     try {
-        table = top10::readFile(top10::FileName);
+        bytes = readFileHead(top10::FileName, top10::FileSize);
     } catch (const IoError&) {
-        // A file that cannot be opened (usually: none yet) is made anew. A file
-        // shorter than ten rows fails again here and ends the command.
-        if (fileExists(top10::FileName) && QFileInfo(top10::FileName).isReadable()
-            && QFileInfo(top10::FileName).size() < top10::FileSize)
-            throw;
         fmTable->TableInit();
-        table = top10::readFile(top10::FileName);
+        bytes = readFileHead(top10::FileName, top10::FileSize);
     }
+    top10::Table table = top10::tableFrom(bytes, top10::FileName);
     if (!top10::hasMarker(table[0])) {
         messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."), QStringLiteral("TOP10"));
         return;

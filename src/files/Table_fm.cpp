@@ -105,31 +105,24 @@ void TfmTable::FormActivate()
             platform::removeFile(top10::FileName);
             continue;
         }
-        QString names, scores, marks;
-        const int entered = fmGame->tag;
-        for (int r = 1; r <= top10::Rows; ++r) {
-            names += platform::fromAnsi(rows[size_t(r - 1)].Name) + '\r';
-            if (entered != 0)
-                marks += r == entered ? QStringLiteral(">>\r") : QStringLiteral("\r");
-            scores += QString::number(rows[size_t(r - 1)].Score) + '\r';
-        }
-        lbName->setCaption(names);
-        lbScore->setCaption(scores);
-        lbYour->setCaption(marks);
+        showRows(top10::tableFrom(bytes, top10::FileName), fmGame->tag);
         return;
     }
 }
 
-void TfmTable::showRows(const top10::Table& table)
+void TfmTable::showRows(const top10::Table& table, int entered)
 {
-    QString names, scores;
-    for (const TTopEntry& row : table) {
-        names += platform::fromAnsi(row.Name) + '\r';
-        scores += QString::number(row.Score) + '\r';
+    // The mark column stays empty unless a row was just entered.
+    QString names, scores, marks;
+    for (int r = 1; r <= top10::Rows; ++r) {
+        names += platform::fromAnsi(table[size_t(r - 1)].Name) + '\r';
+        if (entered != 0)
+            marks += r == entered ? QStringLiteral(">>\r") : QStringLiteral("\r");
+        scores += QString::number(table[size_t(r - 1)].Score) + '\r';
     }
     lbName->setCaption(names);
     lbScore->setCaption(scores);
-    lbYour->setCaption(QString());
+    lbYour->setCaption(marks);
 }
 
 void TfmTable::bbClearClick()
@@ -138,7 +131,7 @@ void TfmTable::bbClearClick()
         return;
     const top10::Table table = top10::clearLower(top10::readFile(top10::FileName));
     top10::writeFile(table);
-    showRows(table);
+    showRows(table, 0);
 }
 
 void TfmTable::bbAddClick()
@@ -164,15 +157,9 @@ void TfmTable::bbAddClick()
         messageBox(QStringLiteral("This is not a Zintra TOP10 file..."), Caption);
         return;
     }
-    if (own.size() < size_t(top10::Rows))
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), top10::FileName);
-    if (other.size() < size_t(top10::Rows))
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), *chosen);
-    top10::Table ownTable, otherTable;
-    std::copy(own.begin(), own.end(), ownTable.begin());
-    std::copy(other.begin(), other.end(), otherTable.begin());
-    const top10::Table merged = top10::associate(ownTable, otherTable);
+    const top10::Table merged = top10::associate(top10::tableFrom(ownBytes, top10::FileName),
+                                                 top10::tableFrom(otherBytes, *chosen));
     top10::writeFile(merged);
-    showRows(merged);
+    showRows(merged, 0);
     messageBox(QStringLiteral("New Zintra TOP10 successfully added..."), Caption);
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     void pbTopPaint();
-    void showRows(const top10::Table& table);
+    void showRows(const top10::Table& table, int entered);
     QPoint pictureOrigin_;
 };
 

@@ -122,15 +122,19 @@ QString resultText(std::int32_t score, std::int32_t lines, std::int32_t level)
     return QStringLiteral("\rScore: %1\rLines: %2\rLevel: %3").arg(score).arg(lines).arg(level);
 }
 
-Table readFile(const QString& fileName)
+Table tableFrom(const QByteArray& bytes, const QString& fileName)
 {
-    const QByteArray bytes = platform::readFileHead(fileName, FileSize);
-    if (bytes.size() < FileSize)
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), fileName);
     const auto rows = decodeRows(bytes);
+    if (rows.size() < size_t(Rows))
+        throw platform::IoError(QStringLiteral("Read beyond end of file"), fileName);
     Table table;
     std::copy(rows.begin(), rows.end(), table.begin());
     return table;
+}
+
+Table readFile(const QString& fileName)
+{
+    return tableFrom(platform::readFileHead(fileName, FileSize), fileName);
 }
 
 void writeFile(const Table& table, const QString& fileName)

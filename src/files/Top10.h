@@ -59,6 +59,9 @@ Table associate(const Table& own, const Table& other);
 
 QString resultText(std::int32_t score, std::int32_t lines, std::int32_t level);
 
+// The ten rows held by a file's bytes; throws IoError naming the file when it
+// holds fewer.
+Table tableFrom(const QByteArray& bytes, const QString& fileName);
 // Reads the ten rows of a file; throws IoError when it cannot be opened or is
 // shorter than ten rows.
 Table readFile(const QString& fileName);
