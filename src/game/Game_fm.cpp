@@ -309,6 +309,7 @@ bool TfmGame::TestPlace(int col, int row) const
 
 void TfmGame::FDraw()
 {
+    PaintBox::Batch batch(pbField);
     const auto& s = GameState;
     ::FDraw(GameState, [this, &s](int c, int r) {
         DrawRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);
@@ -317,6 +318,7 @@ void TfmGame::FDraw()
 
 void TfmGame::FErase()
 {
+    PaintBox::Batch batch(pbField);
     const auto& s = GameState;
     ::FErase(GameState, [this, &s](int c, int r) {
         EraseRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);

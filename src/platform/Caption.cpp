@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/Widgets.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -24,44 +25,27 @@ void endSystemMove()
 
 namespace {
 
-// A small title-bar button drawn in the raised look of the window frame.
-class CaptionButton : public QAbstractButton {
-public:
-    enum Kind { Minimize, Close };
-    CaptionButton(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind)
+// A title-bar button: a raised speed button with a small glyph.
+SpeedButton* captionButton(QWidget* parent, bool minimize)
+{
+    QImage glyph(10, 9, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
     {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(16, 14);
-        setToolTip(kind == Minimize ? QStringLiteral("Minimize") : QStringLiteral("Close"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QRect r = rect();
-        const QPalette& pal = palette();
-        p.fillRect(r, pal.color(QPalette::Button));
-        const bool down = isDown();
-        p.setPen(down ? QColor(0x40, 0x40, 0x40) : pal.color(QPalette::Light));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(down ? pal.color(QPalette::Light) : QColor(0x40, 0x40, 0x40));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        p.setPen(QPen(pal.color(QPalette::ButtonText), 2));
-        const QPoint o = down ? QPoint(1, 1) : QPoint(0, 0);
-        if (kind_ == Minimize) {
-            p.drawLine(QPoint(4, 10) + o, QPoint(10, 10) + o);
+        QPainter p(&glyph);
+        p.setPen(QPen(parent->palette().color(QPalette::ButtonText), 2));
+        if (minimize) {
+            p.drawLine(1, 7, 7, 7);
         } else {
-            p.drawLine(QPoint(4, 3) + o, QPoint(11, 10) + o);
-            p.drawLine(QPoint(11, 3) + o, QPoint(4, 10) + o);
+            p.drawLine(1, 1, 8, 8);
+            p.drawLine(8, 1, 1, 8);
         }
     }
-
-private:
-    Kind kind_;
-};
+    auto* b = new SpeedButton(parent);
+    b->setGlyph(glyph);
+    b->setFixedSize(16, 14);
+    b->setToolTip(minimize ? QStringLiteral("Minimize") : QStringLiteral("Close"));
+    return b;
+}
 
 }  // namespace
 
@@ -73,12 +57,12 @@ TMSOfficeCaption::TMSOfficeCaption(Form* owner) : QWidget(owner), owner_(owner)
     captionFont_.setItalic(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (owner->style().minimizeBox) {
-        auto* b = new CaptionButton(CaptionButton::Minimize, this);
+        auto* b = captionButton(this, true);
         connect(b, &QAbstractButton::clicked, this, [] { Application::instance()->minimize(); });
         minimizeButton_ = b;
     }
     if (owner->style().closeBox) {
-        auto* b = new CaptionButton(CaptionButton::Close, this);
+        auto* b = captionButton(this, false);
         connect(b, &QAbstractButton::clicked, owner, [owner] { owner->close(); });
         closeButton_ = b;
     }
