@@ -4,7 +4,7 @@
 
 #include "GuiTest.h"
 
-#include "Driver.h"
+#include "DriverScript.h"
 #include "dialogs/New_fm.h"
 #include "files/Top10.h"
 #include "game/Game_fm.h"
@@ -50,12 +50,7 @@ private:
 
 QStringList TestGame::run(const QStringList& script)
 {
-    output_.clear();
-    const auto error = driver_->runScript(script);
-    if (error)
-        qWarning("%s", qPrintable(*error));
-    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
-    return output_;
+    return guitest::runScript(*driver_, output_, script);
 }
 
 void TestGame::startGame(int current, int next, const QStringList& options)

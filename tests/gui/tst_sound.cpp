@@ -3,7 +3,7 @@
 
 #include "GuiTest.h"
 
-#include "Driver.h"
+#include "DriverScript.h"
 #include "game/Game_fm.h"
 #include "sound/MusicProgress.h"
 
@@ -50,10 +50,7 @@ private:
 
 QStringList TestSound::run(const QStringList& script)
 {
-    output_.clear();
-    const auto error = driver_->runScript(script);
-    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
-    return output_;
+    return guitest::runScript(*driver_, output_, script);
 }
 
 void TestSound::startGame(int current, int next)

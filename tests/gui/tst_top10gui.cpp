@@ -3,7 +3,7 @@
 
 #include "GuiTest.h"
 
-#include "Driver.h"
+#include "DriverScript.h"
 #include "Fixtures.h"
 #include "files/Name_fm.h"
 #include "files/Table_fm.h"
@@ -59,10 +59,7 @@ private:
 
 QStringList TestTop10Gui::run(const QStringList& script)
 {
-    output_.clear();
-    const auto error = driver_->runScript(script);
-    [&] { QVERIFY2(!error, qPrintable(error.value_or(QString()))); }();
-    return output_;
+    return guitest::runScript(*driver_, output_, script);
 }
 
 // A game that ends at its first landing: the square is blocked by row 2 and the
