@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Main_fm.h"
+#include "app/WorkingFolder.h"
 #include "dialogs/About_fm.h"
 #include "dialogs/Boss_fm.h"
 #include "dialogs/New_fm.h"
@@ -19,6 +20,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QImageReader>
+#include <cstdio>
+#include <cstdlib>
 
 namespace app {
 
@@ -31,9 +34,15 @@ void createWindows(platform::Application& application)
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
         platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);
+        releaseFolder();
     });
+    claimFolder();
 
+    // Each failed step is reported and start-up goes on with what could be
+    // loaded; the player sees one box for all of them at the end.
+    platform::ErrorCollector startupErrors;
     auto* splash = application.createForm<TfmMain>();
     splash->centreOnScreen();
     splash->show();
@@ -71,6 +80,19 @@ void createWindows(platform::Application& application)
 
     splash->hide();
     delete splash;
+    startupErrors.finish();
+}
+
+void closeOnSignal()
+{
+    {
+        platform::ErrorCollector errors(platform::ErrorCollector::Report::StandardErrorOnly);
+        if (fmGame)
+            platform::runHandler([] { fmGame->FormClose(); });
+    }
+    releaseFolder();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace app

@@ -9,4 +9,9 @@ namespace app {
 // message loop is the caller's.
 void createWindows(platform::Application& application);
 
+// Logout, kill and Ctrl+C close the game as F10 does: working files deleted,
+// players closed, settings written; then the program ends with exit code 0.
+// Errors go to standard error only, since nobody may be there to answer a box.
+[[noreturn]] void closeOnSignal();
+
 }  // namespace app

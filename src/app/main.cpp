@@ -3,16 +3,27 @@
 // saved games and TOP10 table there.
 
 #include "app/Startup.h"
+#include "app/WorkingFolder.h"
 #include "game/Game_fm.h"
+#include "platform/Signals.h"
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
-    platform::Application application(argc, argv);
-    application.setQuitOnLastWindowClosed(true);
+    std::optional<platform::Application> application;
+    {
+        platform::DisplayGuard guard(argc, argv);
+        application.emplace(argc, argv);
+    }
+    application->setQuitOnLastWindowClosed(true);
+    platform::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("zintra-classic"));
-    app::createWindows(application);
+    app::createWindows(*application);
     fmGame->show();
     fmGame->activateWindow();
-    return application.exec();
+    const int code = application->exec();
+    app::releaseFolder();
+    return code;
 }

@@ -61,18 +61,16 @@ namespace {
 
 class ArchiveFile {
 public:
-    explicit ArchiveFile(const QString& name) : file_(name)
+    explicit ArchiveFile(const QString& name) : file_(name), name_(name)
     {
-        platform::checkFileFault(platform::FileOp::Read, name);
-        if (!file_.open(QIODevice::ReadOnly))
-            throw IoError(file_.errorString(), name);
+        platform::openRegularFile(file_);
     }
 
     TArchiveEntry readEntry()
     {
         std::array<std::uint8_t, EntrySize> bytes;
         if (file_.read(reinterpret_cast<char*>(bytes.data()), EntrySize) != EntrySize)
-            throw IoError(QStringLiteral("Read beyond end of file"), file_.fileName());
+            throw IoError(QStringLiteral("Read beyond end of file"), name_);
         return decodeEntry(bytes.data());
     }
 
@@ -80,6 +78,7 @@ public:
 
 private:
     QFile file_;
+    QString name_;  // QFile forgets it when handed an open descriptor
 };
 
 void checkFirstEntry(const TArchiveEntry& first)
@@ -120,23 +119,18 @@ QString expandFrom(const QString& archiveName, const QString& memberName)
     if (!data.file().seek(position))
         throw IoError(data.file().errorString(), archiveName);
 
-    platform::checkFileFault(platform::FileOp::Write, workName);
     QFile out(workName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw IoError(out.errorString(), workName);
+    platform::openWorkingFile(out);
 
     static std::array<char, CopyBlockSize> buffer;
     auto copy = [&](qint64 count) {
         if (data.file().read(buffer.data(), count) != count)
             throw IoError(QStringLiteral("Read beyond end of file"), archiveName);
-        if (out.write(buffer.data(), count) != count)
-            throw IoError(out.errorString(), workName);
+        platform::writeAll(out, buffer.data(), count, workName);
     };
     for (qint64 block = 0; block < foundSize / CopyBlockSize; ++block)
         copy(CopyBlockSize);
     copy(foundSize % CopyBlockSize);
-    if (!out.flush())
-        throw IoError(out.errorString(), workName);
     return workName;
 }
 

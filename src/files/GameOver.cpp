@@ -42,14 +42,20 @@ void TfmGame::TestTable()
     if (row > 0) {
         fmName->showModal();
         TTopEntry entry;
-        entry.Name = toAnsi(fmName->edName->text().left(top10::NameCapacity));
+        entry.Name = toAnsi(leftCodePoints(fmName->edName->text(), top10::NameCapacity));
         entry.Score = s.Score;
         entry.Lines = s.Lines;
         entry.Level = row == 1 ? top10::Marker : s.Level;
         table = top10::insert(table, row, entry);
-        tag = row;
     }
     top10::writeFile(table);
-    sbTableClick();
+    // The new row is marked only in a table that was written.
+    tag = row;
+    try {
+        sbTableClick();
+    } catch (...) {
+        tag = 0;
+        throw;
+    }
     tag = 0;
 }

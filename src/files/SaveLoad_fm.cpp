@@ -46,7 +46,7 @@ void TfmLoadSave::FormActivate()
         try {
             const QByteArray bytes = platform::readFileHead(savedgame::slotFileName(n), savedgame::RecordSize);
             if (bytes.size() == savedgame::RecordSize)
-                caption = platform::fromAnsi(savedgame::decode(bytes).Name);
+                caption = platform::printable(platform::fromAnsi(savedgame::decode(bytes).Name));
         } catch (const platform::IoError&) {
         }
         bbSave[size_t(n - 1)]->setText(caption);
@@ -80,7 +80,7 @@ void TfmLoadSave::save()
         fmSavedName->edGameName->setText(QStringLiteral("No name"));
 
     TSavedGame g;
-    g.Name = platform::toAnsi(fmSavedName->edGameName->text().left(savedgame::NameCapacity));
+    g.Name = platform::toAnsi(platform::leftCodePoints(fmSavedName->edGameName->text(), savedgame::NameCapacity));
     g.Score = s.Score;
     g.Lines = s.Lines;
     g.Level = s.Level;
@@ -108,6 +108,18 @@ void TfmLoadSave::save()
     platform::writeFileAtomic(savedgame::slotFileName(slot_), savedgame::encode(g));
 }
 
+// The falling figure of a saved game stands one row below the stored row, inside
+// the glass and on empty cells, as play left it.
+static bool figureFits(const TSavedGame& g)
+{
+    TGameState probe;
+    probe.Glass = g.Glass;
+    probe.CurFig = g.CurFig;
+    probe.FigRot = g.FigRot;
+    ::FCopy(probe);
+    return ::TestPlace(probe, g.FigCol, g.FigRow + 1);
+}
+
 void TfmLoadSave::load()
 {
     auto& s = GameState;
@@ -122,7 +134,7 @@ void TfmLoadSave::load()
     if (bytes.size() < savedgame::RecordSize)
         throw platform::IoError(QStringLiteral("Read beyond end of file"), file);
     const TSavedGame g = savedgame::decode(bytes);
-    if (!savedgame::playable(g))
+    if (!savedgame::playable(g) || !figureFits(g))
         throw platform::IoError(QStringLiteral("The saved game is damaged"), file);
     platform::removeFile(file);
 

@@ -40,8 +40,9 @@ static_assert(GlassOffset + GlassSize == MarkerOffset);
 QString slotFileName(int slot);
 QByteArray encode(const TSavedGame& game);
 TSavedGame decode(const QByteArray& bytes);  // at least RecordSize bytes
-// Whether the record's values can be played: figures 0..6, glass cells 0..7
-// and a positive timer interval. Anything else comes from a damaged file.
+// Whether the record's values are ones play can produce: figures 0..6, glass
+// cells 0..7, counters, level and the figure's row and column in their ranges
+// and a timer interval the game uses. Anything else comes from a damaged file.
 bool playable(const TSavedGame& game);
 
 }  // namespace savedgame

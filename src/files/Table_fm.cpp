@@ -94,10 +94,21 @@ void TfmTable::FormActivate()
     for (int i = 1; i <= top10::Rows; ++i)
         numbers += QString::number(i) + '\r';
     lbNumber->setCaption(numbers);
+    lbName->setCaption(QString());
+    lbScore->setCaption(QString());
+    lbYour->setCaption(QString());
     bbOk->setFocus();
+    // The file is recreated at most once per showing: where the fresh file
+    // cannot be written or read back (a full disk), the error is reported and
+    // the window shows what it has instead of asking again and again.
+    bool recreated = false;
     for (;;) {
-        if (!platform::fileExists(top10::FileName))
+        if (!platform::fileExists(top10::FileName)) {
+            if (recreated)
+                throw platform::IoError(QStringLiteral("The TOP10 file could not be recreated"), top10::FileName);
             TableInit();
+            recreated = true;
+        }
         const QByteArray bytes = platform::readFileHead(top10::FileName, top10::FileSize);
         const auto rows = top10::decodeRows(bytes);
         if (rows.size() < size_t(top10::Rows) || !top10::hasMarker(rows[0])) {
@@ -115,7 +126,7 @@ void TfmTable::showRows(const top10::Table& table, int entered)
     // The mark column stays empty unless a row was just entered.
     QString names, scores, marks;
     for (int r = 1; r <= top10::Rows; ++r) {
-        names += platform::fromAnsi(table[size_t(r - 1)].Name) + '\r';
+        names += platform::printable(platform::fromAnsi(table[size_t(r - 1)].Name)) + '\r';
         if (entered != 0)
             marks += r == entered ? QStringLiteral(">>\r") : QStringLiteral("\r");
         scores += QString::number(table[size_t(r - 1)].Score) + '\r';

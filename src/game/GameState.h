@@ -22,6 +22,13 @@ constexpr int GlassColumns = 8;
 constexpr int GlassRows = 16;
 constexpr int GlassSize = GlassColumns * GlassRows;
 
+// The level rises when more than this many rows were removed at the current level.
+constexpr int LevelLinesLimit = 20;
+// The New game dialog offers levels 1 to 10.
+constexpr int HighestStartLevel = 10;
+// The game timer's interval at level 0, the slowest the game ever runs.
+constexpr int SlowestInterval = 1650;
+
 struct TGameState {
     // The well, column by column: column c, row r at c * 16 + r; 0 empty, 1..7 a colour.
     std::array<std::uint8_t, GlassSize> Glass{};

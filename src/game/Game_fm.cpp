@@ -9,6 +9,7 @@
 #include "files/Table_fm.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
+#include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
@@ -17,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
@@ -151,13 +153,17 @@ void TfmGame::FormCreate()
     if (fileExists(settings::FileName))
         runHandler([&] {
             const TSettingsRecord r = settings::read();
-            moveTo(r.Top, r.Left);
+            // A position that would leave the caption bar on no screen (another
+            // monitor, a damaged file) is not taken: the window is centred.
+            if (reachableAt(r.Top, r.Left)) {
+                moveTo(r.Top, r.Left);
+                placed = true;
+            }
             GameState.EffectsOn = r.EffectsOn;
             GameState.MusicOn = r.MusicOn;
             BossOptions.BossTitle = r.BossTitle;
             BossOptions.BossIconFile = r.BossIconFile;
             BossOptions.BossEnabled = r.BossEnabled != 0;
-            placed = true;
         });
     if (!placed)
         centreOnScreen();
@@ -283,8 +289,8 @@ void TfmGame::FormClose()
         r.Left = left();
         r.EffectsOn = GameState.EffectsOn;
         r.MusicOn = GameState.MusicOn;
-        r.BossTitle = fmBoss->eText->text().left(settings::StringCapacity);
-        r.BossIconFile = fmBoss->eName->text().left(settings::StringCapacity);
+        r.BossTitle = leftCodePoints(fmBoss->eText->text(), settings::StringCapacity);
+        r.BossIconFile = leftCodePoints(fmBoss->eName->text(), settings::StringCapacity);
         r.BossEnabled = fmBoss->cbEnabled->isChecked() ? -1 : 0;
         settings::write(r);
     });
@@ -499,8 +505,8 @@ void TfmGame::tZintraTimer()
             }
         }
         ShowNext();
-        s.Score += FigureScore(s.Level, s.NextHidden);
-        if (s.LevelLines > 20) {
+        s.Score = SaturatedAdd(s.Score, FigureScore(s.Level, s.NextHidden));
+        if (s.LevelLines > LevelLinesLimit) {
             ++s.Level;
             s.LevelLines = 0;
             setIntervalFromLevel();
@@ -509,7 +515,7 @@ void TfmGame::tZintraTimer()
     }
     FDraw();
     if (s.DropHeld && !fmNew->cbDownKey->isChecked())
-        ++s.Score;
+        s.Score = SaturatedAdd(s.Score, 1);
     if (s.SoundReady && s.MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
         mpMidi.rewind();
         mpMidi.play();
@@ -581,8 +587,13 @@ void TfmGame::AppMinimize()
     auto* app = Application::instance();
     app->setTitle(fmBoss->eText->text());
     // An icon that cannot be loaded leaves the icon as it was.
-    QImageReader reader(fmBoss->eName->text());
-    const QImage icon = reader.read();
+    QImage icon;
+    try {
+        QFile file(fmBoss->eName->text());
+        openRegularFile(file);
+        icon = QImageReader(&file).read();
+    } catch (const IoError&) {
+    }
     if (!icon.isNull())
         app->setIcon(QIcon(QPixmap::fromImage(icon)));
 }

@@ -1,22 +1,28 @@
 #include "game/Glass.h"
 
 #include <algorithm>
+#include <cstdint>
 
 TGameState GameState;
 
 int LevelInterval(int level)
 {
-    return std::max(MinInterval, 1650 - 165 * level);
+    return int(std::max<std::int64_t>(MinInterval, SlowestInterval - 165 * std::int64_t(level)));
+}
+
+std::int32_t SaturatedAdd(std::int32_t value, std::int64_t amount)
+{
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(value) + amount, INT32_MIN, INT32_MAX));
 }
 
 int RowScore(int level, int nextHidden)
 {
-    return 4 * level + 86 + 2 * level * nextHidden;
+    return SaturatedAdd(0, 4 * std::int64_t(level) + 86 + 2 * std::int64_t(level) * nextHidden);
 }
 
 int FigureScore(int level, int nextHidden)
 {
-    return 4 * level + 6 + 2 * level * nextHidden;
+    return SaturatedAdd(0, 4 * std::int64_t(level) + 6 + 2 * std::int64_t(level) * nextHidden);
 }
 
 int EntryColumn(int figure)
@@ -89,9 +95,9 @@ int RemoveFullRows(TGameState& s)
             full = s.cell(col, r) != 0;
         if (!full)
             continue;
-        s.Score += RowScore(s.Level, s.NextHidden);
-        ++s.LevelLines;
-        ++s.Lines;
+        s.Score = SaturatedAdd(s.Score, RowScore(s.Level, s.NextHidden));
+        s.LevelLines = SaturatedAdd(s.LevelLines, 1);
+        s.Lines = SaturatedAdd(s.Lines, 1);
         ++removed;
         // Only the rows above move; one pass therefore finds every full row.
         for (int col = 0; col < GlassColumns; ++col) {

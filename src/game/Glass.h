@@ -58,6 +58,8 @@ constexpr int MinInterval = 55;
 
 // The game timer's interval for a level: 1650 - 165 * level ms, at least 55.
 int LevelInterval(int level);
+// Counters stop at the largest 32-bit value instead of wrapping round.
+std::int32_t SaturatedAdd(std::int32_t value, std::int64_t amount);
 int RowScore(int level, int nextHidden);
 int FigureScore(int level, int nextHidden);
 // The column a figure enters at: (8 - width) / 2.

@@ -1,5 +1,7 @@
 #include "platform/AnsiText.h"
 
+#include <cstdio>
+
 #include <QRegularExpression>
 #include <cerrno>
 #include <iconv.h>
@@ -67,8 +69,35 @@ static int parseCodePage(const QString& text)
 
 int activeCodePage()
 {
-    const int fromEnv = parseCodePage(qEnvironmentVariable("ZINTRA_CODEPAGE"));
-    return fromEnv ? fromEnv : codePageForLocale(QLocale::system());
+    const QString chosen = qEnvironmentVariable("ZINTRA_CODEPAGE");
+    if (const int fromEnv = parseCodePage(chosen))
+        return fromEnv;
+    const int fromLocale = codePageForLocale(QLocale::system());
+    if (!chosen.isEmpty())
+        std::fprintf(stderr, "ZINTRA_CODEPAGE=%s is not a Windows ANSI code page (1250 to 1258); using %d instead\n",
+                     qPrintable(chosen), fromLocale);
+    return fromLocale;
+}
+
+QString leftCodePoints(const QString& text, int count)
+{
+    int units = 0;
+    for (int n = 0; n < count && units < text.size(); ++n)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(units);
+}
+
+int codePointCount(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    return text;
 }
 
 // The byte-to-character table is read from the C library's converter once per

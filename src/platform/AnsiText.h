@@ -14,8 +14,18 @@ namespace platform {
 // The code page number Windows would use for this locale (1250..1258).
 int codePageForLocale(const QLocale& locale);
 
-// The code page in force: ZINTRA_CODEPAGE if set and known, else the locale's.
+// The code page in force: ZINTRA_CODEPAGE if set and known, else the locale's
+// (an unknown ZINTRA_CODEPAGE is named on standard error with the page used).
 int activeCodePage();
+
+// Name limits count characters as the player sees them: code points, so that an
+// emoji or another character outside the basic plane takes one place, not two.
+QString leftCodePoints(const QString& text, int count);
+int codePointCount(const QString& text);
+
+// A stored name as shown: control characters (a carriage return would start a
+// new row of a column) become "?".
+QString printable(QString text);
 
 // One code page's conversion in both directions. Characters without a mapping
 // become "?".

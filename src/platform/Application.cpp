@@ -6,6 +6,9 @@
 
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -61,6 +64,43 @@ void Application::setMainForm(Form* form)
 void runCreate(Form* form)
 {
     runHandler([form] { form->FormCreate(); });
+}
+
+namespace {
+QByteArray platformTried;
+QStringList heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void displayMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.append(text);
+        return;
+    }
+    std::fprintf(stderr, "Zintra Classic: no display found (Qt platform \"%s\"); start the game in a desktop session\n",
+                 platformTried.constData());
+    std::fflush(stderr);
+    (void)context;
+    ::_exit(1);
+}
+}  // namespace
+
+DisplayGuard::DisplayGuard(int argc, char** argv)
+{
+    platformTried = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0)
+            platformTried = argv[i + 1];
+    if (platformTried.isEmpty())
+        platformTried = "xcb";
+    previousHandler = qInstallMessageHandler(displayMessage);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const QString& text : std::exchange(heldMessages, {}))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 void Application::minimize()

@@ -59,6 +59,18 @@ private:
 
 void runCreate(Form* form);
 
+// Without a display the toolkit aborts while the application object is made.
+// While this guard lives, that failure becomes one line on standard error that
+// names the platform tried, and exit code 1. The toolkit's other messages of
+// that moment are held back and printed when the guard ends.
+class DisplayGuard {
+public:
+    DisplayGuard(int argc, char** argv);
+    ~DisplayGuard();
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+};
+
 template <class T, class... Args>
 T* Application::createForm(Args&&... args)
 {

@@ -1,6 +1,8 @@
 #include "platform/AudioEngine.h"
 
+#include "platform/Files.h"
 #include "platform/IoError.h"
+#include "platform/MediaPlayer.h"
 
 #include <QFile>
 #include <SDL.h>
@@ -99,8 +101,9 @@ public:
         quietFluid();
         const QString font = AudioEngine::soundFontPath();
         if (font.isEmpty())
-            throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set ZINTRA_SOUNDFONT)"),
-                          fileName);
+            throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
+                                         "ZINTRA_SOUNDFONT)"),
+                          QString());
         settings_ = new_fluid_settings();
         fluid_settings_setnum(settings_, "synth.sample-rate", OutputRate);
         fluid_settings_setnum(settings_, "synth.gain", 0.5);
@@ -109,7 +112,7 @@ public:
         synth_ = new_fluid_synth(settings_);
         if (!synth_ || fluid_synth_sfload(synth_, font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
             cleanup();
-            throw IoError(QStringLiteral("Cannot load the soundfont %1").arg(font), fileName);
+            throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
         }
         player_ = new_fluid_player(synth_);
         if (!player_ || fluid_player_add_mem(player_, bytes_.constData(), size_t(bytes_.size())) != FLUID_OK) {
@@ -239,9 +242,9 @@ QString AudioEngine::soundFontPath()
 {
     const QString chosen = qEnvironmentVariable("ZINTRA_SOUNDFONT");
     if (!chosen.isEmpty())
-        return QFile::exists(chosen) ? chosen : QString();
+        return fileExists(chosen) ? chosen : QString();
     for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
-        if (QFile::exists(QString::fromLatin1(path)))
+        if (fileExists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     return {};
 }
@@ -253,7 +256,7 @@ void AudioEngine::ensureOpen()
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw IoError(QString::fromUtf8(SDL_GetError()), QStringLiteral("audio device"));
+        throw SoundDeviceError(QString::fromUtf8(SDL_GetError()), QStringLiteral("audio device"));
     SDL_AudioSpec want{};
     want.freq = OutputRate;
     want.format = AUDIO_F32SYS;
@@ -266,7 +269,7 @@ void AudioEngine::ensureOpen()
     if (!device_) {
         const QString error = QString::fromUtf8(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw IoError(error, QStringLiteral("audio device"));
+        throw SoundDeviceError(error, QStringLiteral("audio device"));
     }
     SDL_PauseAudioDevice(device_, 0);
 }
@@ -289,8 +292,7 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
     if (fileName.isEmpty())
         throw IoError(QStringLiteral("No file name given"), fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString(), fileName);
+    openRegularFile(file);
     const QByteArray bytes = file.readAll();
     std::shared_ptr<Voice> voice;
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE") {

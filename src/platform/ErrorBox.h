@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace platform {
@@ -12,5 +14,30 @@ void runHandler(const std::function<void()>& handler);
 // The standard error box for the exception being handled: a message box with
 // the application title as caption and the error's text.
 void showCurrentException();
+
+// While one exists, the errors that reach the event boundary are gathered
+// instead of shown one box each: every one goes to standard error at once, and
+// finish() shows one box with the first and the number of the others (or, for
+// a close on a signal, no box at all). Start-up uses it, where a damaged
+// archive or a full folder would otherwise bring up a box per step.
+class ErrorCollector {
+public:
+    enum class Report { OneBox, StandardErrorOnly };
+    explicit ErrorCollector(Report report = Report::OneBox);
+    ~ErrorCollector();
+    ErrorCollector(const ErrorCollector&) = delete;
+    ErrorCollector& operator=(const ErrorCollector&) = delete;
+
+    void add(const QString& text);
+    const QStringList& errors() const { return errors_; }
+    // Stops gathering and reports what was gathered; the destructor does it too.
+    void finish();
+
+private:
+    Report report_;
+    QStringList errors_;
+    ErrorCollector* outer_;
+    bool finished_ = false;
+};
 
 }  // namespace platform

@@ -4,6 +4,11 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,17 +30,76 @@ void checkFileFault(FileOp op, const QString& fileName)
             throw IoError(*text, fileName);
 }
 
+static QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+static const QString NotRegular = QStringLiteral("Not a regular file");
+
 bool fileExists(const QString& fileName)
 {
-    return QFile::exists(fileName);
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens with O_NONBLOCK (a FIFO without a writer or reader answers at once),
+// checks the kind of file on the open descriptor, then switches back to
+// blocking I/O and hands the descriptor to QFile.
+static void openChecked(QFile& file, int flags, QIODevice::OpenMode mode)
+{
+    const QString name = file.fileName();
+    const int fd = ::open(QFile::encodeName(name).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw IoError(errno == ENXIO ? NotRegular : systemError(errno), name);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(NotRegular, name);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw IoError(file.errorString(), name);
+    }
+}
+
+void openRegularFile(QFile& file)
+{
+    checkFileFault(FileOp::Read, file.fileName());
+    openChecked(file, O_RDONLY, QIODevice::ReadOnly);
+}
+
+void openWorkingFile(QFile& file)
+{
+    const QString name = file.fileName();
+    checkFileFault(FileOp::Write, name);
+    // Emptied only once it is known to be a regular file.
+    openChecked(file, O_WRONLY | O_CREAT, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!file.resize(0))
+        throw IoError(file.errorString(), name);
+}
+
+void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& fileName)
+{
+    // Straight to the descriptor: Qt's own error text for a failed write is
+    // "Unknown error", and the player should read the real cause.
+    const int fd = file.handle();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw IoError(n < 0 ? systemError(errno) : QStringLiteral("Nothing could be written"), fileName);
+        data += n;
+        size -= n;
+    }
 }
 
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
 {
-    checkFileFault(FileOp::Read, fileName);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(file.errorString(), fileName);
+    openRegularFile(file);
     QByteArray bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError)
         throw IoError(file.errorString(), fileName);
@@ -46,12 +110,16 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     checkFileFault(FileOp::Write, fileName);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write (a full disk, a size limit) is seen
+    // here with its cause: QSaveFile::commit() does not report a failure of its
+    // own final flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw IoError(file.errorString(), fileName);
-    if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        throw IoError(text, fileName);
+    try {
+        writeAll(file, bytes.constData(), bytes.size(), fileName);
+    } catch (const IoError&) {
+        file.cancelWriting();  // the temporary file is removed, the old file stays
+        throw;
     }
     if (!file.commit())
         throw IoError(file.errorString(), fileName);

@@ -3,11 +3,18 @@
 // The program's file operations on whole small files, behind one seam so that
 // tests can make any of them fail (the tests run as root, where permissions
 // cannot be used to provoke failures).
+//
+// Every file the program reads must be a regular file: a FIFO or a device named
+// like one of ours would otherwise block the game for good. Files are opened
+// without blocking and checked before anything is read.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QFile;
+class QFileDevice;
 
 namespace platform {
 
@@ -20,15 +27,29 @@ void setFileFaultHook(FileFaultHook hook);
 // Throws the injected IoError when the hook asks for a failure.
 void checkFileFault(FileOp op, const QString& fileName);
 
+// Whether a regular file of that name exists (a folder, FIFO or device does not count).
 bool fileExists(const QString& fileName);
+
+// Opens a regular file for reading without ever blocking on it; throws IoError
+// when it cannot be opened or is not a regular file.
+void openRegularFile(QFile& file);
+
+// Opens a working file for writing from the start, unbuffered, so that every
+// failed write is reported with its cause. Refuses anything but a regular file.
+void openWorkingFile(QFile& file);
+
+// Writes all bytes to a file opened unbuffered; throws IoError with the
+// system's own reason (a full disk, a size limit) when any of them is not written.
+void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& fileName);
 
 // Reads at most `maxBytes` from the start of the file. Throws IoError when it
 // cannot be opened or read.
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes);
 
 // Replaces the file as a whole: a temporary file in the same folder, written,
-// synced and renamed over the old one. On any failure the old file stays as it
-// was and IoError is thrown.
+// synced and renamed over the old one. On any failure (a full disk, a size
+// limit, a read-only folder) the old file stays byte-identical, no temporary
+// file is left and IoError is thrown.
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
 
 // Deletes the file; throws IoError when it exists and cannot be deleted, or

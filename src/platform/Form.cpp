@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <cstdint>
 #include <utility>
 
 namespace platform {
@@ -76,6 +77,19 @@ void Form::setCaptionBar(TMSOfficeCaption* bar)
 QPoint Form::centredPosition(QSize screen, QSize outer)
 {
     return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+}
+
+bool Form::reachableAt(int top, int left) const
+{
+    // In 64 bits: stored positions may be anything, and must not overflow here.
+    const std::int64_t x1 = left, y1 = top;
+    const std::int64_t x2 = x1 + width(), y2 = y1 + BorderWidth + CaptionHeight;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        if (x1 < std::int64_t(g.x()) + g.width() && x2 > g.x() && y1 < std::int64_t(g.y()) + g.height() && y2 > g.y())
+            return true;
+    }
+    return false;
 }
 
 void Form::centreOnScreen()

@@ -54,6 +54,9 @@ public:
 
     // Top and left are screen coordinates of the outer frame.
     void moveTo(int top, int left) { move(left, top); }
+    // Whether a window of this size at that position would show some of its
+    // caption bar (the top 27 pixels) on a screen, so that it can be dragged.
+    bool reachableAt(int top, int left) const;
     int top() const { return pos().y(); }
     int left() const { return pos().x(); }
     // Centres the window with truncating divisions of the outer size.

@@ -9,9 +9,18 @@
 #include <functional>
 #include <memory>
 
+#include "platform/IoError.h"
+
 namespace platform {
 
 class Voice;
+
+// What open() throws when there is no sound device at all (as opposed to a
+// file or a soundfont that cannot be played).
+class SoundDeviceError : public IoError {
+public:
+    using IoError::IoError;
+};
 
 class MediaPlayer {
 public:
@@ -23,7 +32,8 @@ public:
     const QString& name() const { return name_; }
     QString FileName;
 
-    // Throws IoError with the device's error text when the file cannot be played.
+    // Throws SoundDeviceError without a sound device, IoError when the file
+    // cannot be played.
     void open();
     void close();  // errors are not reported
     void play();   // an error on a closed player

@@ -4,6 +4,7 @@
 #include "sound/MusicProgress.h"
 
 #include <QFileInfo>
+#include <cstdio>
 
 // The game window's sound: opening the six players, the music switch, the music
 // choice and the progress bar. The effects are played where the game's events
@@ -14,13 +15,32 @@ using namespace platform;
 void TfmGame::openPlayers()
 {
     GameState.SoundReady = -1;
+    // The effects need only the sound device. Music needs a soundfont too;
+    // without one (or with music that cannot be read) only the music is off,
+    // and the player is told why.
+    QString musicOff;
     try {
-        for (MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine})
-            p->open();
-    } catch (const std::exception&) {
+        for (MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine}) {
+            try {
+                p->open();
+            } catch (const SoundDeviceError&) {
+                throw;
+            } catch (const IoError& e) {
+                if (p != &mpMidi)
+                    throw;
+                musicOff = e.message();
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ZINTRA: no sound: %s\n", e.what());
         messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"),
                    MsgButtons::Ok, true);
         GameState.SoundReady = 0;
+        return;
+    }
+    if (!musicOff.isEmpty()) {
+        std::fprintf(stderr, "ZINTRA: no music: %s\n", qPrintable(musicOff));
+        messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(musicOff), QStringLiteral("ZINTRA"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <climits>
 
 namespace {
 
@@ -45,7 +46,8 @@ class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void firstRunThenSecondRun();
-    void positionOutsideTheScreen();
+    void storedPosition_data();
+    void storedPosition();
     void missingArchive();
     void damagedArchive();
     void shortSettingsFile();
@@ -90,13 +92,29 @@ void TestStartup::firstRunThenSecondRun()
     QCOMPARE(second.Left, r.Left);
 }
 
-void TestStartup::positionOutsideTheScreen()
+void TestStartup::storedPosition_data()
 {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("caption partly on the screen") << -10 << -200 << true;
+    QTest::newRow("right of every screen") << 100 << 5000 << false;
+    QTest::newRow("caption above the screen") << -30 << 100 << false;
+    QTest::newRow("far away") << 100000 << 100000 << false;
+    QTest::newRow("largest values") << INT_MAX << INT_MAX << false;
+    QTest::newRow("smallest values") << INT_MIN << INT_MIN << false;
+}
+
+void TestStartup::storedPosition()
+{
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(bool, kept);
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     TSettingsRecord r;
-    r.Top = -500;
-    r.Left = 5000;
+    r.Top = top;
+    r.Left = left;
     r.EffectsOn = 1;  // a 1 stays a 1
     r.MusicOn = 0;
     r.BossTitle = "Spreadsheet";
@@ -106,8 +124,11 @@ void TestStartup::positionOutsideTheScreen()
     const Run run = runSim(dir.path(), {"key F11", "key F10"});
     QCOMPARE(run.lines, QStringList{"window Boss options: Spreadsheet"});
     const TSettingsRecord back = settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
-    QCOMPARE(back.Top, -500);
-    QCOMPARE(back.Left, 5000);
+    // A window the player could not reach is centred instead.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint centred = screen.topLeft() + QPoint((screen.width() - 257) / 2, (screen.height() - 370) / 2);
+    QCOMPARE(back.Top, kept ? top : centred.y());
+    QCOMPARE(back.Left, kept ? left : centred.x());
     QCOMPARE(back.EffectsOn, 1);
     QCOMPARE(back.MusicOn, 0);
     QCOMPARE(back.BossTitle, QStringLiteral("Spreadsheet"));
@@ -120,9 +141,9 @@ void TestStartup::missingArchive()
     QTemporaryDir dir;
     const Run run = runSim(dir.path(), {"dump"});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.lines.size(), 2);
-    QVERIFY(run.lines[0].contains("zintra.dat"));  // the splash's extraction, in the standard error box
-    QCOMPARE(run.lines[1], QStringLiteral("window ZINTRA WARNING: ZINTRA can't start. Data file not found..."));
+    // The splash's failed extraction goes to standard error only: the program
+    // ends before start-up would show its errors.
+    QCOMPARE(run.lines, QStringList{"window ZINTRA WARNING: ZINTRA can't start. Data file not found..."});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());  // nothing written, nothing left
 }
 

@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 
 #include "DriverScript.h"
+#include "FileLimit.h"
 #include "Fixtures.h"
 #include "files/Name_fm.h"
 #include "files/Table_fm.h"
@@ -48,6 +49,10 @@ private slots:
     void association();
     void nameDialog();
     void unwritableTableEndsOnlyTheCommand();
+    void fullDiskKeepsTheTable_data();
+    void fullDiskKeepsTheTable();
+    void fullDiskWithoutTableAsksOnce();
+    void storedNamesShowOneRowEach();
 
 private:
     QStringList run(const QStringList& script);
@@ -225,6 +230,78 @@ void TestTop10Gui::unwritableTableEndsOnlyTheCommand()
     QCOMPARE(GameState.Level, 1);  // the reset after game over did not run
     run({"new 0 0"});
     QVERIFY(GameState.GameOn);
+}
+
+// Every writer of the table under a real write failure (a file size limit below
+// the table's 360 bytes): the error is shown, the file stays byte for byte as it
+// was, no temporary file is left, and no later showing marks a row that was
+// never written.
+void TestTop10Gui::fullDiskKeepsTheTable_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("game over") << "gameover";
+    QTest::newRow("Clear") << "clear";
+    QTest::newRow("Association") << "association";
+}
+
+void TestTop10Gui::fullDiskKeepsTheTable()
+{
+    QFETCH(QString, writer);
+    QByteArray own;
+    for (int i = 0; i < 10; ++i)
+        own += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
+    writeFile(top10::FileName, own);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("other.top");
+    writeFile(other, row("Bob", 5000, 1, 1998) + emptyRows(9));
+    run({"name Alice"});
+    QStringList out;
+    {
+        fixtures::FileSizeLimit limit(100);
+        if (writer == "gameover") {
+            out = gameOver(2000);
+        } else {
+            run({"key F6"});
+            output_.clear();
+            driver_->setFileAnswer(other);
+            platform::runHandler([&] { writer == "clear" ? fmTable->bbClearClick() : fmTable->bbAddClick(); });
+            driver_->setFileAnswer(std::nullopt);
+            out = output_;
+        }
+    }
+    QVERIFY2(out.last().startsWith("window Zintra Classic 1.03: File too large: zintra.top"), qPrintable(out.join('\n')));
+    QCOMPARE(guitest::readAll(top10::FileName), own);
+    QCOMPARE(QDir().entryList({"zintra.top*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.top"});
+    const QStringList later = run({"key F6"});
+    QCOMPARE(later.size(), 1);
+    QVERIFY2(later[0].startsWith("window The table of records: P0 1000|P1 990|"), qPrintable(later[0]));
+}
+
+void TestTop10Gui::fullDiskWithoutTableAsksOnce()
+{
+    // No table and no room for a new one: one try to make it, then the error,
+    // and the window shows what it has (no rows) instead of asking forever.
+    QStringList out;
+    {
+        fixtures::FileSizeLimit limit(100);
+        out = run({"key F6"});
+    }
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out[0], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
+    QVERIFY2(out[1].startsWith("window Zintra Classic 1.03: File too large: zintra.top"), qPrintable(out[1]));
+    QCOMPARE(out[2].trimmed(), QStringLiteral("window The table of records:"));
+    QVERIFY(!QFile::exists(top10::FileName));
+}
+
+void TestTop10Gui::storedNamesShowOneRowEach()
+{
+    // A carriage return or another control byte inside a stored name must not
+    // start a new row of the name column: every name stays beside its score.
+    writeFile(top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5) + emptyRows(8));
+    const QStringList out = run({"key F6"});
+    QCOMPARE(out.size(), 1);
+    QVERIFY2(out[0].startsWith("window The table of records: Ann?Bob 900|Tab?X? 800|<empty> 0|"), qPrintable(out[0]));
+    QCOMPARE(fmTable->lbName->caption().count('\r'), 10);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestTop10Gui)

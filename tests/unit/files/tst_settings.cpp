@@ -110,7 +110,7 @@ void TestSettings::savedGameRecord()
     QByteArray b(208, '\0');
     putText(b, 0, "My game");
     putLE(b, 20, 1234);
-    putLE(b, 24, 12);
+    putLE(b, 24, 40);
     putLE(b, 28, 3);
     for (int i = 0; i < 128; ++i)
         b[32 + i] = char(i % 8);
@@ -129,7 +129,7 @@ void TestSettings::savedGameRecord()
     TSavedGame g;
     g.Name = "My game";
     g.Score = 1234;
-    g.Lines = 12;
+    g.Lines = 40;
     g.Level = 3;
     for (int i = 0; i < 128; ++i)
         g.Glass[size_t(i)] = std::uint8_t(i % 8);

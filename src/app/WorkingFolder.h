@@ -1,0 +1,27 @@
+#pragma once
+
+// The player's folder as the game keeps it: one copy of the game at a time, and
+// no temporary files left over from a run that was killed while writing.
+
+#include <QString>
+
+namespace app {
+
+// Hidden, so that the folder shows the player only the game's own files.
+inline const QString LockFileName = QStringLiteral(".zintra.lck");
+
+// Locks the current folder for this run (a lock left by a process that is gone
+// is taken over) and removes the temporary files of our own writers that a
+// killed run left behind. When another running copy holds the folder, the
+// player is told and the program ends without touching a file. A lock that
+// cannot be made at all (a read-only folder) does not keep the game from
+// starting.
+void claimFolder();
+// Gives the folder free again; the program does it at its end.
+void releaseFolder();
+
+// Removes "zintra.top.AbC123" and the like (exactly our writers' temporary
+// names); nothing else is touched.
+void removeLeftoverTemporaries();
+
+}  // namespace app
