@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 
 #include "Driver.h"
+#include "FileLimit.h"
 #include "files/Settings.h"
 #include "game/Game_fm.h"
 #include "platform/Files.h"
@@ -12,6 +13,7 @@ class TestClose : public QObject {
     Q_OBJECT
 private slots:
     void closeWithMusicFileAlreadyDeleted();
+    void settingsWriteFailureKeepsOldFile_data();
     void settingsWriteFailureKeepsOldFile();
 };
 
@@ -29,27 +31,45 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"zintra.dat", "zintra.zin"}));
 }
 
+void TestClose::settingsWriteFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("realFailure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("injected") << false << "No space left on device: zintra.zin";
+    QTest::newRow("file size limit") << true << "File too large: zintra.zin";
+}
+
 void TestClose::settingsWriteFailureKeepsOldFile()
 {
     // A failed write of the settings is reported, the old file stays whole.
+    QFETCH(bool, realFailure);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
-    const QByteArray old = settings::encode(TSettingsRecord{});
+    TSettingsRecord record;
+    record.BossTitle = QStringLiteral("Kept");
+    const QByteArray old = settings::encode(record);
     QFile f("zintra.zin");
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(old);
     f.close();
     QStringList shown;
     sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
-    platform::setFileFaultHook([](platform::FileOp op, const QString& name) -> std::optional<QString> {
-        if (op == platform::FileOp::Write && name == "zintra.zin")
-            return QStringLiteral("No space left on device");
-        return std::nullopt;
-    });
-    fmGame->close();
-    platform::setFileFaultHook({});
-    QCOMPARE(shown, QStringList{"window Zintra Classic 1.03: No space left on device: zintra.zin"});
+    if (realFailure) {
+        fixtures::FileSizeLimit limit(100);
+        fmGame->close();
+    } else {
+        platform::setFileFaultHook([](platform::FileOp op, const QString& name) -> std::optional<QString> {
+            if (op == platform::FileOp::Write && name == "zintra.zin")
+                return QStringLiteral("No space left on device");
+            return std::nullopt;
+        });
+        fmGame->close();
+        platform::setFileFaultHook({});
+    }
+    QCOMPARE(shown, QStringList{"window Zintra Classic 1.03: " + message});
     QCOMPARE(guitest::readAll("zintra.zin"), old);
+    QCOMPARE(QDir().entryList({"zintra.zin*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
 }
 
 ZINTRA_GUI_TEST_MAIN(TestClose)

@@ -5,11 +5,15 @@
 #include "ModalHelper.h"
 
 #include "Driver.h"
+#include "DriverScript.h"
+#include "FileLimit.h"
 #include "dialogs/New_fm.h"
 #include "files/SaveLoad_fm.h"
 #include "files/SavedGame.h"
 #include "files/SavedName_fm.h"
 #include "game/Game_fm.h"
+
+#include <climits>
 
 class TestSaveGame : public QObject {
     Q_OBJECT
@@ -19,6 +23,10 @@ private slots:
     void names_data();
     void names();
     void loadingAnEmptySlotChangesNothing();
+    void valuesPlayCannotProduce_data();
+    void valuesPlayCannotProduce();
+    void scoreStopsAtTheLargestValue();
+    void failedSaveKeepsTheSlot();
 
 private:
     void save(int slot, const std::optional<QString>& name);
@@ -109,6 +117,9 @@ void TestSaveGame::names_data()
     QTest::newRow("30 characters keep 18") << std::optional<QString>(QString(30, 'x')) << QByteArray(18, 'x');
     QTest::newRow("blanks are a name") << std::optional<QString>("   ") << QByteArray("   ");
     QTest::newRow("cancelled") << std::optional<QString>() << QByteArray();
+    // Characters outside the basic plane count once each, as the player sees them.
+    QTest::newRow("20 emoji keep 18") << std::optional<QString>(QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20))
+                                      << QByteArray(18, '?');
 }
 
 void TestSaveGame::names()
@@ -137,6 +148,126 @@ void TestSaveGame::loadingAnEmptySlotChangesNothing()
     QVERIFY(helper.boxes.isEmpty());
     QCOMPARE(GameState.Glass, glass);
     QVERIFY(GameState.GameOn && !GameState.Paused && !GameState.GameLoaded);
+}
+
+namespace {
+
+// A saved game as play leaves it: level 3 after 45 lines, a T figure upright
+// in column 2, stored one row above row 5, over an empty glass.
+TSavedGame playableGame()
+{
+    TSavedGame g;
+    g.Name = "Base";
+    g.Score = 5000;
+    g.Lines = 45;
+    g.Level = 3;
+    g.LevelLines = 3;
+    g.CurFig = 4;
+    g.NextFig = 1;
+    g.FigRot = 1;
+    g.FigCol = 2;
+    g.FigRow = 4;
+    g.Interval = 1155;
+    return g;
+}
+
+}  // namespace
+
+void TestSaveGame::valuesPlayCannotProduce_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("as play leaves it") << "none" << qint64(0) << true;
+    QTest::newRow("row at the largest value") << "row" << qint64(INT_MAX) << false;
+    QTest::newRow("row far above the glass") << "row" << qint64(-100000) << false;
+    QTest::newRow("figure reaching below the glass") << "row" << qint64(13) << false;
+    QTest::newRow("lowest row play leaves") << "row" << qint64(12) << true;
+    QTest::newRow("column far right") << "col" << qint64(1000) << false;
+    QTest::newRow("column far left") << "col" << qint64(-1000) << false;
+    QTest::newRow("figure half outside") << "col" << qint64(7) << false;
+    QTest::newRow("level at the largest value") << "level" << qint64(INT_MAX) << false;
+    QTest::newRow("level 0") << "level" << qint64(0) << false;
+    QTest::newRow("level above what the lines allow") << "level" << qint64(13) << false;
+    QTest::newRow("highest level the lines allow") << "level" << qint64(12) << true;
+    QTest::newRow("negative score") << "score" << qint64(-1) << false;
+    QTest::newRow("score near the largest value") << "score" << qint64(INT_MAX - 5) << true;
+    QTest::newRow("negative lines") << "lines" << qint64(-45) << false;
+    QTest::newRow("more level lines than a level holds") << "levellines" << qint64(21) << false;
+    QTest::newRow("negative level lines") << "levellines" << qint64(-1) << false;
+    QTest::newRow("interval 0") << "interval" << qint64(0) << false;
+    QTest::newRow("interval slower than any level") << "interval" << qint64(100000) << false;
+}
+
+void TestSaveGame::valuesPlayCannotProduce()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, value);
+    QFETCH(bool, loads);
+    TSavedGame g = playableGame();
+    const auto v = std::int32_t(value);
+    if (field == "row") g.FigRow = v;
+    if (field == "col") g.FigCol = v;
+    if (field == "level") g.Level = v;
+    if (field == "score") g.Score = v;
+    if (field == "lines") g.Lines = v;
+    if (field == "levellines") g.LevelLines = v;
+    if (field == "interval") g.Interval = v;
+    const QByteArray bytes = savedgame::encode(g);
+    QFile f("zintra2.sav");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    QStringList out;
+    driver_->output = [&out](const QString& line) { out << line; };
+    QVERIFY(!driver_->runScript({"key F12", "load 2"}));
+    driver_->output = {};
+    if (loads) {
+        QVERIFY(!QFile::exists("zintra2.sav"));
+        QVERIFY(GameState.GameOn);
+        QCOMPARE(GameState.Score, g.Score);
+        QVERIFY2(out.size() == 1, qPrintable(out.join('\n')));  // the chooser only
+        return;
+    }
+    QCOMPARE(out, (QStringList{"window Load game: Select game for load",
+                               "window Zintra Classic 1.03: The saved game is damaged: zintra2.sav"}));
+    QCOMPARE(guitest::readAll("zintra2.sav"), bytes);  // kept for the player to look at
+    QVERIFY(!GameState.GameOn);
+}
+
+void TestSaveGame::scoreStopsAtTheLargestValue()
+{
+    // A landing near the largest score, with drop points on the way down.
+    TSavedGame g = playableGame();
+    g.Score = INT_MAX - 5;
+    QFile f("zintra4.sav");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(savedgame::encode(g));
+    f.close();
+    QVERIFY(!driver_->runScript({"key F12", "option dropkey off", "load 4", "key Space", "tick 20"}));
+    QCOMPARE(GameState.Score, INT_MAX);
+    QCOMPARE(fmGame->lbScore->caption(), QString::number(INT_MAX));
+}
+
+void TestSaveGame::failedSaveKeepsTheSlot()
+{
+    // Saving over an occupied slot on a full disk: the error is shown and the
+    // game that was in the slot is still there, byte for byte.
+    QVERIFY(!driver_->runScript({"key F12", "new 0 0", "tick 2", "save 1 First"}));
+    const QByteArray first = guitest::readAll("zintra1.sav");
+    QCOMPARE(first.size(), savedgame::RecordSize);
+    QStringList out;
+    driver_->output = [&out](const QString& line) { out << line; };
+    {
+        fixtures::FileSizeLimit limit(100);
+        QVERIFY(!driver_->runScript({"tick 3", "save 1 Second"}));
+    }
+    driver_->output = {};
+    QCOMPARE(out.last(), QStringLiteral("window Zintra Classic 1.03: File too large: zintra1.sav"));
+    QCOMPARE(guitest::readAll("zintra1.sav"), first);
+    QCOMPARE(QDir().entryList({"zintra1.sav*"}, QDir::Files | QDir::Hidden), QStringList{"zintra1.sav"});
+    QVERIFY(GameState.GameOn && !GameState.Paused);  // the game goes on
 }
 
 ZINTRA_GUI_TEST_MAIN(TestSaveGame)

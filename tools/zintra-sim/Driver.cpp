@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <utility>
 
 namespace sim {
 
@@ -93,10 +94,20 @@ void Driver::answerModal(Form* f)
         fmBoss->sbOk->click();
     } else if (f == fmLoadSave) {
         show(fmLoadSave->lbSelect->caption());
-        fmLoadSave->bbCancel->click();
+        if (const auto slot = std::exchange(slotAnswer_, std::nullopt))
+            runHandler([slot] { fmLoadSave->bbSave[size_t(*slot - 1)]->click(); });
+        // A slot that cannot be loaded leaves the chooser open for another
+        // choice; the script's player cancels it then.
+        if (fmLoadSave->isVisible())
+            fmLoadSave->bbCancel->click();
     } else if (f == fmSavedName) {
         show(fmSavedName->Label1->caption());
-        fmSavedName->bbCancel->click();
+        if (const auto name = std::exchange(savedNameAnswer_, std::nullopt)) {
+            fmSavedName->edGameName->setText(*name);
+            fmSavedName->bbOk->click();
+        } else {
+            fmSavedName->bbCancel->click();
+        }
     } else {
         show(QString());
         f->close();
@@ -227,6 +238,16 @@ std::optional<QString> Driver::execute(const QString& rawLine)
             handler();
     } else if (command == "name" && words.size() >= 2) {
         name_ = line.mid(line.indexOf(' ') + 1);
+    } else if (command == "save" && words.size() >= 2 && number(1, 1, 5, a)) {
+        slotAnswer_ = a;
+        savedNameAnswer_ = words.size() > 2 ? line.section(' ', 2, -1, QString::SectionSkipEmpty) : QString();
+        fmGame->sbSaveClick();
+        slotAnswer_.reset();
+        savedNameAnswer_.reset();
+    } else if (command == "load" && words.size() == 2 && number(1, 1, 5, a)) {
+        slotAnswer_ = a;
+        fmGame->sbLoadClick();
+        slotAnswer_.reset();
     } else if (command == "dump" && words.size() == 1) {
         for (const QString& l : dump())
             print(l);

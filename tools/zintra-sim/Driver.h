@@ -47,6 +47,10 @@ private:
     NewAnswer newAnswer_ = NewAnswer::Play;
     bool scriptedNew_ = false;
     QString name_ = QStringLiteral("Sim");
+    // The slot the next chooser is answered with, and the name the next
+    // "Save game" dialog is given (both once); without them they are cancelled.
+    std::optional<int> slotAnswer_;
+    std::optional<QString> savedNameAnswer_;
     std::optional<QString> fileAnswer_;
 };
 
