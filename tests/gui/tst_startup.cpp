@@ -7,27 +7,41 @@
 #include "files/Settings.h"
 
 #include <QGuiApplication>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QProcess>
 #include <QScreen>
 #include <climits>
+#include <csignal>
 
 namespace {
 
 struct Run {
     int exitCode = -1;
     QStringList lines;
+    QString errors;  // standard error
 };
 
-Run runSim(const QString& dir, const QStringList& script)
+Run runSim(const QString& dir, const QStringList& script, const QStringList& environment = {})
 {
     QProcess p;
     p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra-sim", QStringList());
     p.write((script.join('\n') + '\n').toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+            QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 void writeFile(const QString& name, const QByteArray& bytes)
@@ -51,6 +65,15 @@ private slots:
     void missingArchive();
     void damagedArchive();
     void shortSettingsFile();
+    void startupErrorsInOneBox_data();
+    void startupErrorsInOneBox();
+    void withoutSoundfontOnlyMusicIsOff();
+    void secondCopyInTheFolder();
+    void staleLockAndLeftoversOfAKilledRun();
+    void unknownCodePageIsNamed();
+    void signalClosesLikeF10_data();
+    void signalClosesLikeF10();
+    void noDisplay();
 };
 
 void TestStartup::firstRunThenSecondRun()
@@ -171,6 +194,136 @@ void TestStartup::shortSettingsFile()
     QVERIFY(run.lines.value(0).startsWith("window Zintra Classic 1.03: Read beyond end of file: zintra.zin"));
     QVERIFY(run.lines.contains("gameon 1 paused 0 dropheld 0 timer on interval 1485"));  // start-up completed
     QCOMPARE(guitest::readAll(dir.filePath("zintra.zin")).size(), 532);
+}
+
+void TestStartup::startupErrorsInOneBox_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::newRow("empty archive") << QByteArray();
+    QTest::newRow("archive cut inside its directory") << QByteArray("\x08main.bmp", 9);
+}
+
+void TestStartup::startupErrorsInOneBox()
+{
+    // Every extraction fails, yet the player gets one box that names the first
+    // failure and counts the others; each one is on standard error.
+    QFETCH(QByteArray, archive);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("zintra.dat"), archive);
+    const Run run = runSim(dir.path(), {"key F10"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList errorBoxes = run.lines.filter("window Zintra Classic 1.03: ");
+    QCOMPARE(errorBoxes.size(), 1);
+    QVERIFY2(errorBoxes[0].startsWith("window Zintra Classic 1.03: Read beyond end of file: zintra.dat||And "),
+             qPrintable(errorBoxes[0]));
+    const int more = errorBoxes[0].section("And ", 1).section(' ', 0, 0).toInt();
+    QVERIFY(more >= 15);
+    QCOMPARE(run.errors.count("Read beyond end of file: zintra.dat"), more + 1);
+}
+
+void TestStartup::withoutSoundfontOnlyMusicIsOff()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const Run run = runSim(dir.path(), {"key F10"}, {"ZINTRA_SOUNDFONT=/nowhere/none.sf2"});
+    QCOMPARE(run.lines, QStringList{"window ZINTRA: Music disabled: No General MIDI soundfont found (install "
+                                    "timgm6mb-soundfont or set ZINTRA_SOUNDFONT).|Sound effects play."});
+    QVERIFY2(run.errors.contains("no music: No General MIDI soundfont found"), qPrintable(run.errors));
+    // A file that is no soundfont at all is named as the one that cannot be loaded.
+    writeFile(dir.filePath("broken.sf2"), QByteArray(1000, 'x'));
+    const Run broken = runSim(dir.path(), {"key F10"}, {"ZINTRA_SOUNDFONT=" + dir.filePath("broken.sf2")});
+    QCOMPARE(broken.lines, QStringList{"window ZINTRA: Music disabled: The soundfont cannot be loaded: "
+                                       + dir.filePath("broken.sf2") + ".|Sound effects play."});
+}
+
+void TestStartup::secondCopyInTheFolder()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    writeFile(dir.filePath("zintra.top.AbC123"), "left by a killed run");
+    // This test process plays the first copy.
+    QLockFile first(dir.filePath(".zintra.lck"));
+    QVERIFY(first.tryLock(0));
+    const QStringList before = filesIn(dir.path());
+    const Run run = runSim(dir.path(), {"dump"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines, QStringList{"window ZINTRA: Zintra Classic is already running in this folder."});
+    QCOMPARE(filesIn(dir.path()), before);  // not a file touched, not even the leftover
+}
+
+void TestStartup::staleLockAndLeftoversOfAKilledRun()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    // The lock of a process that is gone: a pid no process has.
+    writeFile(dir.filePath(".zintra.lck"), "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    const QStringList leftovers = {"zintra.top.AbC123", "zintra.zin.x0Y9zZ", "zintra3.sav.QQQQQQ"};
+    const QStringList kept = {"zintra.top.AbC12", "zintra6.sav.AbC123", "zintra.top.AbC123.bak", "my.top.AbC123"};
+    for (const QString& name : leftovers + kept)
+        writeFile(dir.filePath(name), "x");
+    const Run run = runSim(dir.path(), {"key F10"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.lines.isEmpty());
+    QStringList expected = kept + QStringList{"zintra.dat", "zintra.zin"};
+    expected.sort();
+    QCOMPARE(filesIn(dir.path()), expected);  // the lock is gone with the run
+}
+
+void TestStartup::unknownCodePageIsNamed()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const Run run = runSim(dir.path(), {"key F10"}, {"ZINTRA_CODEPAGE=utf-8", "LANG=ru_RU.UTF-8", "LC_ALL="});
+    QVERIFY2(run.errors.contains("ZINTRA_CODEPAGE=utf-8 is not a Windows ANSI code page (1250 to 1258); using 1251 instead"),
+             qPrintable(run.errors));
+}
+
+// The program itself (not the headless driver), on the offscreen platform.
+void TestStartup::signalClosesLikeF10_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (kill)") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGHUP (logout)") << int(SIGHUP);
+}
+
+void TestStartup::signalClosesLikeF10()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    QProcess game;
+    game.setWorkingDirectory(dir.path());
+    game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
+    QVERIFY(game.waitForStarted());
+    // The last working file is made once the handlers are in place.
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("wav4.wav")); }, 30000));
+    ::kill(pid_t(game.processId()), signal);
+    QVERIFY(game.waitForFinished(30000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(filesIn(dir.path()), (QStringList{"zintra.dat", "zintra.zin"}));
+    QCOMPARE(QFileInfo(dir.filePath("zintra.zin")).size(), 532);
+}
+
+void TestStartup::noDisplay()
+{
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    QProcess game;
+    game.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    game.setProcessEnvironment(env);
+    game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
+    QVERIFY(game.waitForFinished(30000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(game.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList{"Zintra Classic: no display found (Qt platform \"xcb\"); start the game in a desktop session"});
+    QCOMPARE(filesIn(dir.path()), QStringList{"zintra.dat"});
 }
 
 ZINTRA_GUI_TEST_MAIN(TestStartup)

@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include "app/Startup.h"
+#include "app/WorkingFolder.h"
 #include "dialogs/About_fm.h"
 #include "dialogs/Boss_fm.h"
 #include "dialogs/New_fm.h"
@@ -48,6 +49,7 @@ Driver::Driver(Application& application, std::function<void(const QString&)> out
 
 Driver::~Driver()
 {
+    app::releaseFolder();
     setMessageBoxHook({});
     setModalHook({});
     setFileDialogHook({});
