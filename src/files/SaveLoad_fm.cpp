@@ -116,8 +116,9 @@ static bool figureFits(const TSavedGame& g)
     probe.Glass = g.Glass;
     probe.CurFig = g.CurFig;
     probe.FigRot = g.FigRot;
-    ::FCopy(probe);
-    return ::TestPlace(probe, g.FigCol, g.FigRow + 1);
+    probe.FigCol = g.FigCol;
+    probe.FigRow = g.FigRow + 1;
+    return ::FigureInPlace(probe);
 }
 
 void TfmLoadSave::load()

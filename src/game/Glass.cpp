@@ -63,6 +63,15 @@ bool TestPlace(const TGameState& s, int col, int row)
     return true;
 }
 
+bool FigureInPlace(const TGameState& s)
+{
+    if (s.CurFig < 0 || s.CurFig > 6 || s.FigRow < 0)
+        return false;
+    TGameState probe = s;
+    FCopy(probe);
+    return TestPlace(probe, probe.FigCol, probe.FigRow);
+}
+
 static void put(TGameState& s, std::uint8_t value, const CellCallback& callback)
 {
     for (const TFigCell& cell : s.FigCells) {

@@ -75,6 +75,9 @@ bool TestPlace(const TGameState& s, int col, int row);
 // reports each one to the callback.
 void FDraw(TGameState& s, const CellCallback& drawn = {});
 void FErase(TGameState& s, const CellCallback& erased = {});
+// Whether the falling figure (its figure, orientation, column and row) stands
+// inside the glass on empty cells, where play could have put it.
+bool FigureInPlace(const TGameState& s);
 // Removes every full row from the top down, scoring each at the current level;
 // returns how many were removed.
 int RemoveFullRows(TGameState& s);

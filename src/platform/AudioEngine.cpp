@@ -52,35 +52,6 @@ private:
     bool playing_ = false;
 };
 
-std::vector<float> decodeWav(const QString& fileName, const QByteArray& bytes)
-{
-    SDL_AudioSpec spec;
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
-        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
-    // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the tail of
-    // resampled sounds in SDL 2.26.
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, OutputChannels, OutputRate) < 0) {
-        SDL_FreeWAV(buffer);
-        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
-    }
-    std::vector<Uint8> work(size_t(length) * size_t(std::max(1, cvt.len_mult)));
-    std::memcpy(work.data(), buffer, length);
-    SDL_FreeWAV(buffer);
-    cvt.buf = work.data();
-    cvt.len = int(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0)
-        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
-    const int converted = cvt.needed ? cvt.len_cvt : int(length);
-    std::vector<float> samples(size_t(converted) / sizeof(float));
-    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
-    samples.resize(samples.size() - samples.size() % OutputChannels);
-    return samples;
-}
-
 void quietFluid()
 {
     static const bool done = [] {
@@ -216,6 +187,35 @@ private:
 };
 
 }  // namespace
+
+std::vector<float> decodeWav(const QString& fileName, const QByteArray& bytes)
+{
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+    // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the tail of
+    // resampled sounds in SDL 2.26.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, OutputChannels, OutputRate) < 0) {
+        SDL_FreeWAV(buffer);
+        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+    }
+    std::vector<Uint8> work(size_t(length) * size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = int(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0)
+        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+    const int converted = cvt.needed ? cvt.len_cvt : int(length);
+    std::vector<float> samples(size_t(converted) / sizeof(float));
+    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+    samples.resize(samples.size() - samples.size() % OutputChannels);
+    return samples;
+}
 
 AudioEngine& AudioEngine::instance()
 {

@@ -35,6 +35,10 @@ public:
     virtual qint64 lengthMs() const = 0;
 };
 
+// A WAVE file's sound as interleaved stereo floats at the output rate; throws
+// IoError when the bytes are no WAVE audio SDL can read or convert.
+std::vector<float> decodeWav(const QString& fileName, const QByteArray& bytes);
+
 class AudioEngine {
 public:
     static AudioEngine& instance();

@@ -1,13 +1,18 @@
 // Feeds arbitrary bytes to the data archive reader as "zintra.dat" and asks for a
-// few members. Anything but a clean extraction, an IoError or the damaged-archive
-// ending is a fault.
+// few members, then decodes what was extracted as start-up does: pictures as
+// images, sounds as WAVE audio, music through our MIDI reader. Anything but a
+// clean extraction, an IoError or the damaged-archive ending is a fault.
 
 #include "files/Archive.h"
+#include "platform/AudioEngine.h"
+#include "platform/Files.h"
 #include "platform/IoError.h"
+#include "platform/MidiFile.h"
 #include "platform/ProgramEnd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,8 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WavCounter = 0;
     for (const char* name : {"Main.bmp", "Boom.wav", "Morvel.mid", "zinico.bmp"}) {
         try {
-            ExpandFile(QString::fromLatin1(name));
+            const QString working = ExpandFile(QString::fromLatin1(name));
             archive::readDirectory("zintra.dat");
+            if (working.endsWith(".bmp") || working.endsWith(".ico")) {
+                QImage picture;
+                if (picture.load(working))
+                    (void)picture.convertToFormat(QImage::Format_RGB32);
+            } else {
+                const QByteArray bytes = platform::readFileHead(working, 1 << 20);
+                if (working.endsWith(".wav"))
+                    (void)platform::decodeWav(working, bytes);
+                else
+                    (void)platform::readMidiTiming(bytes);
+            }
         } catch (const platform::IoError&) {
         } catch (const Ended&) {
             return 0;
