@@ -83,6 +83,30 @@ void createWindows(platform::Application& application)
     startupErrors.finish();
 }
 
+template <class T>
+static void destroy(T*& form)
+{
+    delete form;
+    form = nullptr;
+}
+
+void destroyWindows(platform::Application& application)
+{
+    application.onMinimize = nullptr;
+    application.onRestore = nullptr;
+    application.onDeactivate = nullptr;
+    application.setMainForm(nullptr);
+    destroy(fmBoss);
+    destroy(fmLoadSave);
+    destroy(fmSavedName);
+    destroy(fmName);
+    destroy(fmTable);
+    destroy(fmFinal);
+    destroy(fmNew);
+    destroy(fmAbout);
+    destroy(fmGame);
+}
+
 void closeOnSignal()
 {
     {

@@ -8,6 +8,8 @@ namespace app {
 // splash, creates every window in its order and returns the game window. The
 // message loop is the caller's.
 void createWindows(platform::Application& application);
+// Destroys the windows in the reverse order of their creation.
+void destroyWindows(platform::Application& application);
 
 // Logout, kill and Ctrl+C close the game as F10 does: working files deleted,
 // players closed, settings written; then the program ends with exit code 0.

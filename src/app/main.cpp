@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     fmGame->show();
     fmGame->activateWindow();
     const int code = application->exec();
+    app::destroyWindows(*application);
     app::releaseFolder();
     return code;
 }

@@ -54,6 +54,8 @@ void Application::setIcon(const QIcon& icon)
 void Application::setMainForm(Form* form)
 {
     mainForm_ = form;
+    if (!form)
+        return;
     form->setProperty("mainForm", true);
     form->setAttribute(Qt::WA_QuitOnClose, true);
     form->setWindowTitle(applicationTitle);

@@ -7,6 +7,8 @@
 #include "game/Game_fm.h"
 #include "sound/MusicProgress.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray midiFile(const QByteArray& events)
@@ -180,6 +182,9 @@ void TestSound::musicChoice_data()
     QTest::newRow("a file that is not MIDI") << "notes.txt" << QByteArray("just text")
                                              << QStringList{"window Zintra Classic 1.03: The file is neither WAVE audio nor MIDI"}
                                              << true << false;
+    // Opened as it comes, a FIFO without a writer would hang the game for good.
+    QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
+                            << QStringList{"window Zintra Classic 1.03: Not a regular file"} << true << false;
 }
 
 void TestSound::musicChoice()
@@ -193,7 +198,9 @@ void TestSound::musicChoice()
     startGame(0, 0);
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath(file);
-    if (!contents.isEmpty()) {
+    if (contents == "<fifo>") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (!contents.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);

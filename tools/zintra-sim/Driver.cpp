@@ -49,6 +49,7 @@ Driver::Driver(Application& application, std::function<void(const QString&)> out
 
 Driver::~Driver()
 {
+    app::destroyWindows(*Application::instance());
     app::releaseFolder();
     setMessageBoxHook({});
     setModalHook({});
