@@ -3,6 +3,7 @@
 #include "game/Game_fm.h"
 #include "platform/Caption.h"
 #include "platform/Desktop.h"
+#include "platform/ErrorBox.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -110,7 +111,7 @@ TfmAbout::TfmAbout() : Form({platform::Frame::Captioned, false, true})
         w->installEventFilter(this);
     }
     pbFlag->onPaint = [this] { pbFlagPaint(); };
-    connect(bbClose, &QPushButton::clicked, this, [this] { close(); });
+    platform::connectHandler(bbClose, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TfmAbout::FormCreate()

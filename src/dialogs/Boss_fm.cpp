@@ -2,6 +2,7 @@
 
 #include "platform/Caption.h"
 #include "platform/CurrentDir.h"
+#include "platform/ErrorBox.h"
 #include "platform/IoError.h"
 
 #include <QDir>
@@ -50,9 +51,9 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     odBrowse.filter = QStringLiteral("*.ico|*.ico");
     odBrowse.defaultExtension = QStringLiteral("ico");
 
-    connect(cbEnabled, &QCheckBox::toggled, this, &TfmBoss::cbEnabledClick);
-    connect(sbBrowse, &QAbstractButton::clicked, this, &TfmBoss::sbBrowseClick);
-    connect(sbOk, &QAbstractButton::clicked, this, &TfmBoss::sbOkClick);
+    platform::connectHandler(cbEnabled, &QCheckBox::toggled, this, &TfmBoss::cbEnabledClick);
+    platform::connectHandler(sbBrowse, &QAbstractButton::clicked, this, &TfmBoss::sbBrowseClick);
+    platform::connectHandler(sbOk, &QAbstractButton::clicked, this, &TfmBoss::sbOkClick);
 }
 
 void TfmBoss::FormCreate()

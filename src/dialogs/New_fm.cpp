@@ -1,6 +1,7 @@
 #include "dialogs/New_fm.h"
 
 #include "platform/Caption.h"
+#include "platform/ErrorBox.h"
 
 #include <QFrame>
 
@@ -65,10 +66,10 @@ TfmNew::TfmNew() : Form({platform::Frame::Captioned, false, true})
     setTabOrder(cbTurbo, cbRules);
     setTabOrder(cbRules, cbDownKey);
 
-    connect(bbPlay, &QPushButton::clicked, this, &TfmNew::bbPlayClick);
-    connect(bbCancel, &QPushButton::clicked, this, &TfmNew::bbCancelClick);
+    platform::connectHandler(bbPlay, &QPushButton::clicked, this, &TfmNew::bbPlayClick);
+    platform::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmNew::bbCancelClick);
     // Runs for the player's click and for a tick set by the program alike.
-    connect(cbColors, &QCheckBox::toggled, this, &TfmNew::cbColorsClick);
+    platform::connectHandler(cbColors, &QCheckBox::toggled, this, &TfmNew::cbColorsClick);
 }
 
 void TfmNew::FormCreate()

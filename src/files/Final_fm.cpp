@@ -1,6 +1,7 @@
 #include "files/Final_fm.h"
 
 #include "platform/Caption.h"
+#include "platform/ErrorBox.h"
 
 TfmFinal* fmFinal = nullptr;
 
@@ -14,7 +15,7 @@ TfmFinal::TfmFinal() : Form({platform::Frame::Captioned, false, false})
     lbText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     platform::place(lbText, 10, 3, 239, 64);
     bbOk = platform::buttonInPanel(c, QStringLiteral("Ok"), QRect(85, 70, 90, 30), QRect(0, 0, 86, 26));
-    connect(bbOk, &QPushButton::clicked, this, &TfmFinal::bbOkClick);
+    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmFinal::bbOkClick);
 }
 
 void TfmFinal::FormCreate()

@@ -2,6 +2,7 @@
 
 #include "game/Game_fm.h"
 #include "platform/Caption.h"
+#include "platform/ErrorBox.h"
 #include "platform/MessageBox.h"
 
 #include <QCloseEvent>
@@ -19,9 +20,9 @@ TfmName::TfmName() : Form({platform::Frame::Captioned, false, false})
     edName = new QLineEdit(c);
     platform::place(edName, 43, 22, 203, 21);
     bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
-    connect(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
+    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
     // Enter in the field acts as Accept.
-    connect(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
+    platform::connectHandler(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
 }
 
 void TfmName::FormCreate()

@@ -5,6 +5,7 @@
 #include "game/Game_fm.h"
 #include "game/Glass.h"
 #include "platform/AnsiText.h"
+#include "platform/ErrorBox.h"
 #include "platform/Files.h"
 #include "platform/IoError.h"
 
@@ -25,10 +26,10 @@ TfmLoadSave::TfmLoadSave() : Form({platform::Frame::SystemTitle, false, false})
         bbSave[size_t(n)] = new QPushButton(c);
         bbSave[size_t(n)]->setAutoDefault(true);
         platform::place(bbSave[size_t(n)], 6, 28 + 28 * n, 161, 25);
-        connect(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
+        platform::connectHandler(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
     }
     bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(32, 174, 109, 29), QRect(0, 0, 105, 25));
-    connect(bbCancel, &QPushButton::clicked, this, [this] { close(); });
+    platform::connectHandler(bbCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TfmLoadSave::FormActivate()

@@ -1,6 +1,7 @@
 #include "files/SavedName_fm.h"
 
 #include "platform/Caption.h"
+#include "platform/ErrorBox.h"
 
 TfmSavedName* fmSavedName = nullptr;
 
@@ -17,10 +18,10 @@ TfmSavedName::TfmSavedName() : Form({platform::Frame::Captioned, false, false})
     platform::place(edGameName, 52, 28, 193, 21);
     bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(44, 58, 99, 29), QRect(0, 0, 95, 25));
     bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(152, 58, 99, 29), QRect(0, 0, 95, 25));
-    connect(bbOk, &QPushButton::clicked, this, &TfmSavedName::bbOkClick);
-    connect(bbCancel, &QPushButton::clicked, this, &TfmSavedName::bbCancelClick);
+    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmSavedName::bbOkClick);
+    platform::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmSavedName::bbCancelClick);
     // Enter in the field acts as Accept.
-    connect(edGameName, &QLineEdit::returnPressed, this, &TfmSavedName::bbOkClick);
+    platform::connectHandler(edGameName, &QLineEdit::returnPressed, this, &TfmSavedName::bbOkClick);
 }
 
 void TfmSavedName::FormCreate()

@@ -3,6 +3,7 @@
 #include "game/Game_fm.h"
 #include "platform/AnsiText.h"
 #include "platform/Caption.h"
+#include "platform/ErrorBox.h"
 #include "platform/Files.h"
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
@@ -57,9 +58,9 @@ TfmTable::TfmTable() : Form({platform::Frame::Captioned, false, true})
     odOpen.title = QStringLiteral("Select file for association...");
 
     pbTop->onPaint = [this] { pbTopPaint(); };
-    connect(bbOk, &QPushButton::clicked, this, [this] { close(); });
-    connect(bbClear, &QPushButton::clicked, this, &TfmTable::bbClearClick);
-    connect(bbAdd, &QPushButton::clicked, this, &TfmTable::bbAddClick);
+    platform::connectHandler(bbOk, &QPushButton::clicked, this, [this] { close(); });
+    platform::connectHandler(bbClear, &QPushButton::clicked, this, &TfmTable::bbClearClick);
+    platform::connectHandler(bbAdd, &QPushButton::clicked, this, &TfmTable::bbAddClick);
 }
 
 void TfmTable::FormCreate()

@@ -109,17 +109,17 @@ TfmGame::TfmGame() : Form({Frame::Captioned, true, true})
     pbTitul->onPaint = [this] { pbTitulPaint(); };
     pbTitul->onClick = [this] { setFocus(); };
     pbField->onPaint = [this] { pbFieldPaint(); };
-    connect(sbNewGame, &QAbstractButton::clicked, this, &TfmGame::sbNewGameClick);
-    connect(sbPause, &QAbstractButton::clicked, this, &TfmGame::sbPauseClick);
-    connect(sbTable, &QAbstractButton::clicked, this, &TfmGame::sbTableClick);
-    connect(sbSave, &QAbstractButton::clicked, this, &TfmGame::sbSaveClick);
-    connect(sbLoad, &QAbstractButton::clicked, this, &TfmGame::sbLoadClick);
-    connect(sbQuit, &QAbstractButton::clicked, this, &TfmGame::sbQuitClick);
-    connect(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
-    connect(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
-    connect(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
-    tZintra.onTimer = [this] { tZintraTimer(); };
-    tMidi.onTimer = [this] { tMidiTimer(); };
+    platform::connectHandler(sbNewGame, &QAbstractButton::clicked, this, &TfmGame::sbNewGameClick);
+    platform::connectHandler(sbPause, &QAbstractButton::clicked, this, &TfmGame::sbPauseClick);
+    platform::connectHandler(sbTable, &QAbstractButton::clicked, this, &TfmGame::sbTableClick);
+    platform::connectHandler(sbSave, &QAbstractButton::clicked, this, &TfmGame::sbSaveClick);
+    platform::connectHandler(sbLoad, &QAbstractButton::clicked, this, &TfmGame::sbLoadClick);
+    platform::connectHandler(sbQuit, &QAbstractButton::clicked, this, &TfmGame::sbQuitClick);
+    platform::connectHandler(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
+    platform::connectHandler(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
+    platform::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
+    tZintra.onTimer = guarded([this] { tZintraTimer(); });
+    tMidi.onTimer = guarded([this] { tMidiTimer(); });
     keys_.onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
     keys_.onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
 }

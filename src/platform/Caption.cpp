@@ -1,3 +1,4 @@
+#include "platform/ErrorBox.h"
 #include "platform/Caption.h"
 
 #include "platform/Application.h"
@@ -58,12 +59,12 @@ TMSOfficeCaption::TMSOfficeCaption(Form* owner) : QWidget(owner), owner_(owner)
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (owner->style().minimizeBox) {
         auto* b = captionButton(this, true);
-        connect(b, &QAbstractButton::clicked, this, [] { Application::instance()->minimize(); });
+        connectHandler(b, &QAbstractButton::clicked, this, [] { Application::instance()->minimize(); });
         minimizeButton_ = b;
     }
     if (owner->style().closeBox) {
         auto* b = captionButton(this, false);
-        connect(b, &QAbstractButton::clicked, owner, [owner] { owner->close(); });
+        connectHandler(b, &QAbstractButton::clicked, owner, [owner] { owner->close(); });
         closeButton_ = b;
     }
     owner->setCaptionBar(this);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
 namespace platform {
 
@@ -10,6 +12,26 @@ namespace platform {
 // exception) that escapes it in the standard error box. The handler ends there;
 // the program goes on.
 void runHandler(const std::function<void()>& handler);
+
+// A handler wrapped to run inside the event boundary, for callbacks that the
+// toolkit or our timers call (a tick of a game timer).
+inline std::function<void()> guarded(std::function<void()> handler)
+{
+    return [handler = std::move(handler)] { runHandler(handler); };
+}
+
+// Connects a signal (a click, a toggle, Enter in an edit field) to a handler
+// that runs inside the event boundary: an error it throws is shown in the
+// standard error box and never unwinds through the toolkit's signal code. The
+// handler is a member function of `context` or any callable without arguments.
+template <class Sender, class Signal, class Context, class Handler>
+QMetaObject::Connection connectHandler(Sender* sender, Signal signal, Context* context, Handler handler)
+{
+    if constexpr (std::is_member_function_pointer_v<Handler>)
+        return QObject::connect(sender, signal, context, [context, handler] { runHandler([&] { (context->*handler)(); }); });
+    else
+        return QObject::connect(sender, signal, context, [handler] { runHandler(handler); });
+}
 
 // The standard error box for the exception being handled: a message box with
 // the application title as caption and the error's text.

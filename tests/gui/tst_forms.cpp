@@ -50,6 +50,7 @@ private slots:
     void timersTickInsideModalWindows();
     void keyFolding_data();
     void keyFolding();
+    void errorBoundary_data();
     void errorBoundary();
     void fileDialogKeepsCurrentDirectory_data();
     void fileDialogKeepsCurrentDirectory();
@@ -203,25 +204,47 @@ void TestForms::keyFolding()
     QCOMPARE(platform::shiftState(Qt::AltModifier | Qt::ShiftModifier), platform::ssAlt | platform::ssShift);
 }
 
+void TestForms::errorBoundary_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("a handler run directly") << "direct";
+    QTest::newRow("a click") << "click";
+    QTest::newRow("a timer tick") << "timer";
+    QTest::newRow("a click connected bare: the application's last resort") << "bare";
+}
+
 void TestForms::errorBoundary()
 {
+    // An error ends its handler, shows the standard error box, and the program
+    // goes on; the statement after the throw never runs.
+    QFETCH(QString, source);
     guitest::ModalHelper helper;
     platform::Application::instance()->setTitle(QStringLiteral("Zintra Classic 1.03"));
     bool after = false;
-    platform::runHandler([&] {
+    auto failing = [&after] {
         throw platform::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
         after = true;
-    });
-    QVERIFY(!after);
-    // An error in a click handler, through the event loop's boundary.
+    };
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked, [] { throw platform::IoError("Access denied", "zintra3.sav"); });
-    button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(helper.boxes.size(), 2);
+    platform::Timer timer(10);
+    if (source == "direct") {
+        platform::runHandler(failing);
+    } else if (source == "click" || source == "bare") {
+        if (source == "click")
+            platform::connectHandler(&button, &QPushButton::clicked, &button, failing);
+        else
+            QObject::connect(&button, &QPushButton::clicked, failing);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+    } else {
+        timer.onTimer = platform::guarded(failing);
+        timer.setEnabled(true);
+        timer.fire();
+    }
+    QVERIFY(!after);
+    QCOMPARE(helper.boxes.size(), 1);
     QCOMPARE(helper.boxes[0].caption, QStringLiteral("Zintra Classic 1.03"));
     QCOMPARE(helper.boxes[0].text, QStringLiteral("Disk full: zintra.top"));
-    QCOMPARE(helper.boxes[1].text, QStringLiteral("Access denied: zintra3.sav"));
 }
 
 void TestForms::fileDialogKeepsCurrentDirectory_data()
