@@ -36,7 +36,6 @@ void TfmGame::TestTable()
     // The new rows are built in memory, the name asked at the same moment as
     // ever, and the file replaced as a whole afterwards: a crash while the name
     // dialog is open leaves the old table intact.
-    tag = 0;
     table[0].Level = top10::Marker;
     const int row = top10::insertionRow(table, s.Score);
     if (row > 0) {
@@ -49,13 +48,14 @@ void TfmGame::TestTable()
         table = top10::insert(table, row, entry);
     }
     top10::writeFile(table);
-    // The new row is marked only in a table that was written.
-    tag = row;
+    // The new row is marked only in a table that was written, and only in the
+    // showing right after it.
+    fmTable->enteredRow = row;
     try {
         sbTableClick();
     } catch (...) {
-        tag = 0;
+        fmTable->enteredRow = 0;
         throw;
     }
-    tag = 0;
+    fmTable->enteredRow = 0;
 }

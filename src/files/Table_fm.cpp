@@ -1,6 +1,7 @@
 #include "files/Table_fm.h"
 
 #include "game/Game_fm.h"
+#include "game/Pictures.h"
 #include "platform/AnsiText.h"
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
@@ -117,7 +118,7 @@ void TfmTable::FormActivate()
             platform::removeFile(top10::FileName);
             continue;
         }
-        showRows(top10::tableFrom(bytes, top10::FileName), fmGame->tag);
+        showRows(top10::tableFrom(bytes, top10::FileName), enteredRow);
         return;
     }
 }

@@ -29,6 +29,9 @@ public:
     QPushButton* bbClear;
     QPushButton* bbAdd;
     platform::OpenDialog odOpen;
+    // The row that game over has just entered and written, marked ">>" in this
+    // showing; 0 when no row was entered.
+    int enteredRow = 0;
 
 private:
     void pbTopPaint();

@@ -9,6 +9,7 @@
 #include "files/Table_fm.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
+#include "game/Pictures.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
@@ -26,10 +27,6 @@
 
 using namespace platform;
 
-std::array<QImage, 9> CellPictures;
-QImage TitlePicture;
-QImage Top10Picture;
-QImage FlagPicture;
 TfmGame* fmGame = nullptr;
 
 static const QString OwnTitle = QStringLiteral("Zintra Classic 1.03");
@@ -127,15 +124,6 @@ TfmGame::TfmGame() : Form({Frame::Captioned, true, true})
 TfmGame::~TfmGame() = default;
 
 // ---------------------------------------------------------------- creation
-
-static QImage loadPicture(const QString& member)
-{
-    const QString file = ExpandFile(member);
-    QImage image;
-    if (!image.load(file))
-        throw IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member), file);
-    return image.convertToFormat(QImage::Format_RGB32);
-}
 
 void TfmGame::FormCreate()
 {
@@ -241,21 +229,7 @@ void TfmGame::layOut()
 
 void TfmGame::loadPictures()
 {
-    // The pictures in their order, each loaded from the shared working file
-    // before the next extraction overwrites it. One that cannot be loaded is
-    // reported and replaced by a plain picture of its size.
-    auto load = [](QImage& target, const QString& member, QSize size, QColor placeholder) {
-        target = QImage(size, QImage::Format_RGB32);
-        target.fill(placeholder);
-        runHandler([&] { target = loadPicture(member); });
-    };
-    for (int i = 0; i <= 7; ++i)
-        load(CellPictures[size_t(i)], QStringLiteral("ZINRO%1.BMP").arg(i), QSize(18, 18),
-             i == 0 ? QColor(Qt::black) : QColor::fromHsv(i * 50, 200, 220));
-    load(FlagPicture, QStringLiteral("rus.bmp"), QSize(200, 100), Qt::white);
-    load(TitlePicture, QStringLiteral("Zintra.bmp"), QSize(251, 340), Qt::darkBlue);
-    load(Top10Picture, QStringLiteral("TOP10.bmp"), QSize(200, 45), Qt::darkBlue);
-    load(CellPictures[8], QStringLiteral("Pause.bmp"), QSize(144, 289), Qt::darkGray);
+    LoadPictures();
     pbTitul->invalidate();
 }
 

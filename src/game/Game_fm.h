@@ -18,12 +18,6 @@
 #include <optional>
 #include <random>
 
-// Pictures loaded at start-up and kept until exit.
-extern std::array<QImage, 9> CellPictures;  // 0 empty, 1..7 colours, 8 the pause picture
-extern QImage TitlePicture;
-extern QImage Top10Picture;
-extern QImage FlagPicture;
-
 class TfmGame : public platform::Form {
     Q_OBJECT
 public:

@@ -8,6 +8,8 @@
 #include "dialogs/New_fm.h"
 #include "files/Top10.h"
 #include "game/Game_fm.h"
+#include "game/Pictures.h"
+#include "files/Table_fm.h"
 #include "game/Glass.h"
 
 #include <QScreen>
@@ -155,7 +157,7 @@ void TestGame::gameOverStillCountsRemovedRows()
     QVERIFY(out.contains("gameon 0 paused 0 dropheld 0 timer off interval 1485"));
     QVERIFY(!fmGame->pbField->isVisible());
     QCOMPARE(int(GameState.cell(4, 1)), 1);
-    QCOMPARE(fmGame->tag, 0);
+    QCOMPARE(fmTable->enteredRow, 0);
     for (auto* b : fmGame->sbNext)
         QVERIFY(b->flat());
 }

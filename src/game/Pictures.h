@@ -1,0 +1,18 @@
+#pragma once
+
+// The game's pictures, extracted from the data archive at start-up and kept
+// until exit: the playfield's cells, the title (the game window's background),
+// the TOP10 heading and the flag of the About window.
+
+#include <QImage>
+#include <array>
+
+extern std::array<QImage, 9> CellPictures;  // 0 empty, 1..7 colours, 8 the pause picture
+extern QImage TitlePicture;
+extern QImage Top10Picture;
+extern QImage FlagPicture;
+
+// Loads the pictures in their order, each from the shared working file before
+// the next extraction overwrites it. One that cannot be loaded is reported and
+// replaced by a plain picture of its size.
+void LoadPictures();
