@@ -6,10 +6,10 @@
 
 #include "DriverScript.h"
 #include "dialogs/New_fm.h"
+#include "files/Table_fm.h"
 #include "files/Top10.h"
 #include "game/Game_fm.h"
 #include "game/Pictures.h"
-#include "files/Table_fm.h"
 #include "game/Glass.h"
 
 #include <QScreen>
