@@ -101,3 +101,16 @@ void TfmNew::cbColorsClick()
 {
     cbRndColor->setEnabled(cbColors->isChecked());
 }
+
+GameOptions TfmNew::options() const
+{
+    GameOptions o;
+    o.StartLevel = StartLevel();
+    o.ShowNextFigure = cbNext->isChecked();
+    o.ColorFigures = cbColors->isChecked();
+    o.RandomColor = cbRndColor->isChecked();
+    o.DropWhileKeyPressed = cbDownKey->isChecked();
+    o.SuperLevel = cbTurbo->isChecked();
+    o.ClassicRules = cbRules->isChecked();
+    return o;
+}

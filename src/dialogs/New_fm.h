@@ -3,6 +3,7 @@
 // The New game dialog: the starting level and the play options of the next game.
 // Created once; its controls hold GameOptions for the whole run.
 
+#include "game/GameState.h"
 #include "platform/Form.h"
 #include "platform/Widgets.h"
 
@@ -24,8 +25,9 @@ public:
     QCheckBox* cbTurbo;
     QCheckBox* cbRules;
 
-    // GameOptions, read from the controls.
+    // GameOptions, as the controls hold them.
     int StartLevel() const { return rgLevel->itemIndex() + 1; }
+    GameOptions options() const;
 
 private:
     void bbPlayClick();

@@ -13,14 +13,13 @@ struct TFigCell {
     friend bool operator==(const TFigCell&, const TFigCell&) = default;
 };
 
-struct TPreviewOffset {
-    std::int8_t x = 0;
-    std::int8_t y = 0;
-};
-
 constexpr int GlassColumns = 8;
 constexpr int GlassRows = 16;
 constexpr int GlassSize = GlassColumns * GlassRows;
+
+constexpr int FigureCount = 7;
+// The colour of every figure when the option "Colored figures" is off.
+constexpr int PlainColour = 7;
 
 // The level rises when more than this many rows were removed at the current level.
 constexpr int LevelLinesLimit = 20;
@@ -28,6 +27,17 @@ constexpr int LevelLinesLimit = 20;
 constexpr int HighestStartLevel = 10;
 // The game timer's interval at level 0, the slowest the game ever runs.
 constexpr int SlowestInterval = 1650;
+
+// The New game dialog's choices for the games to come.
+struct GameOptions {
+    int StartLevel = 1;  // 1..10
+    bool ShowNextFigure = true;
+    bool ColorFigures = true;
+    bool RandomColor = false;
+    bool DropWhileKeyPressed = false;
+    bool SuperLevel = false;
+    bool ClassicRules = false;
+};
 
 struct TGameState {
     // The well, column by column: column c, row r at c * 16 + r; 0 empty, 1..7 a colour.
@@ -53,11 +63,6 @@ struct TGameState {
     std::int32_t SoundReady = 0;
     std::int32_t EffectsOn = -1;
     std::int32_t MusicOn = -1;
-    std::uint8_t CellSize = 18;
-    std::int32_t FieldOriginX = 0;
-    std::int32_t FieldOriginY = 1;
-    std::int32_t PreviewCell = 15;
-    std::array<TPreviewOffset, 7> PreviewOffsets{};
 
     std::uint8_t& cell(int column, int row) { return Glass[std::size_t(column * GlassRows + row)]; }
     std::uint8_t cell(int column, int row) const { return Glass[std::size_t(column * GlassRows + row)]; }

@@ -7,6 +7,7 @@
 #include "files/SaveLoad_fm.h"
 #include "files/Settings.h"
 #include "files/Table_fm.h"
+#include "game/Cycle.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
 #include "game/Pictures.h"
@@ -170,15 +171,15 @@ void TfmGame::FormCreate()
 
     EnableButtons();
     ShowNumbers();
-    GameState.CellSize = 18;
-    GameState.FieldOriginX = 0;
-    GameState.FieldOriginY = 1;
+    CellSize = 18;
+    FieldOriginX = 0;
+    FieldOriginY = 1;
     const int e = sbNext[0]->height();
     for (auto* b : sbNext)
         b->resize(e, e);
-    GameState.PreviewCell = e;
-    for (int f = 0; f < 7; ++f) {
-        GameState.PreviewOffsets[size_t(f)] = {
+    PreviewCell = e;
+    for (int f = 0; f < FigureCount; ++f) {
+        PreviewOffsets[size_t(f)] = {
             std::int8_t((Bevel11->width() - 4 - FigureSizes[size_t(f)].width * e) / 2),
             std::int8_t((Bevel11->height() - 6 - FigureSizes[size_t(f)].height * e) / 2)};
     }
@@ -290,36 +291,26 @@ bool TfmGame::TestPlace(int col, int row) const
 void TfmGame::FDraw()
 {
     PaintBox::Batch batch(pbField);
-    const auto& s = GameState;
-    ::FDraw(GameState, [this, &s](int c, int r) {
-        DrawRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);
-    });
+    ::FDraw(GameState, cellDrawn());
 }
 
 void TfmGame::FErase()
 {
     PaintBox::Batch batch(pbField);
-    const auto& s = GameState;
-    ::FErase(GameState, [this, &s](int c, int r) {
-        EraseRect(s.FieldOriginX + s.CellSize * c, s.FieldOriginY + s.CellSize * r);
-    });
+    ::FErase(GameState, cellErased());
+}
+
+CellCallback TfmGame::cellDrawn()
+{
+    return [this](int c, int r) { DrawRect(FieldOriginX + CellSize * c, FieldOriginY + CellSize * r); };
+}
+
+CellCallback TfmGame::cellErased()
+{
+    return [this](int c, int r) { EraseRect(FieldOriginX + CellSize * c, FieldOriginY + CellSize * r); };
 }
 
 // ---------------------------------------------------------------- game cycle
-
-int TfmGame::randomFigure()
-{
-    return std::uniform_int_distribution<int>(0, 6)(random_);
-}
-
-int TfmGame::chooseColour(int figure)
-{
-    if (!fmNew->cbColors->isChecked())
-        return 7;
-    if (fmNew->cbRndColor->isChecked())
-        return std::uniform_int_distribution<int>(1, 7)(random_);
-    return FigureColors[size_t(figure)];
-}
 
 void TfmGame::setIntervalFromLevel()
 {
@@ -358,32 +349,18 @@ void TfmGame::sbNewGameClick()
                 sbPauseClick();
             return;
         }
-        GlassInit();
         sbInitClick();
-        s.Level = fmNew->rgLevel->itemIndex() + 1;
-        VarInit();
         const auto seed = injectedSeed_.value_or(
             std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
         injectedSeed_.reset();
         random_.seed(seed);
-        s.CurFig = std::int8_t(randomFigure());
-        s.NextFig = std::int8_t(randomFigure());
-        if (injectedFigures_) {
-            s.CurFig = std::int8_t(injectedFigures_->first);
-            s.NextFig = std::int8_t(injectedFigures_->second);
-            injectedFigures_.reset();
-        }
-        s.FigRot = 0;
-        s.FigRow = -1;
-        s.FigCol = EntryColumn(s.CurFig);
+        cycle::newGame(s, fmNew->options(), random_, std::exchange(injectedFigures_, std::nullopt));
+        ShowNumbers();
         setIntervalFromLevel();
     }
-    s.NextHidden = fmNew->cbNext->isChecked() ? 0 : 1;
-    s.GameOn = true;
+    cycle::enterPlay(s, fmNew->options(), random_);
     EnableButtons();
     pbFieldPaint();
-    s.FigColor = chooseColour(s.CurFig);
-    FCopy();
     ShowNext();
     FDraw();
     tZintra.setEnabled(true);
@@ -436,60 +413,30 @@ void TfmGame::sbPauseClick()
 void TfmGame::tZintraTimer()
 {
     auto& s = GameState;
-    FErase();
-    ++s.FigRow;
-    if (!TestPlace(s.FigCol, s.FigRow)) {
-        // Landing: the figure stays where it was.
-        --s.FigRow;
-        FDraw();
-        if (s.SoundReady)
+    cycle::TickOutcome outcome;
+    {
+        PaintBox::Batch batch(pbField);
+        outcome = cycle::tick(s, fmNew->options(), random_, cellErased(), cellDrawn());
+    }
+    if (outcome.landed()) {
+        tZintra.setInterval(cycle::interval(s));
+        if (s.SoundReady) {
             mpDown.rewind();
-        s.DropHeld = false;
-        setIntervalFromLevel();
-        const int linesBefore = s.Lines;
-        RemoveFullRows(s);
-        if (s.SoundReady && s.EffectsOn) {
-            if (s.Lines > linesBefore)
-                mpLine.play();
-            else
-                mpBoom.play();
+            if (s.EffectsOn)
+                (outcome.rowsRemoved > 0 ? mpLine : mpBoom).play();
         }
         pbFieldPaint();
-        s.CurFig = s.NextFig;
-        s.NextFig = std::int8_t(randomFigure());
-        s.FigColor = chooseColour(s.CurFig);
-        s.FigRot = 0;
-        FCopy();
-        s.FigRow = 0;
-        s.FigCol = EntryColumn(s.CurFig);
-        if (!TestPlace(s.FigCol, 0)) {
-            // Only the square and the bar end the game at once; the other figures
-            // get one more try a column to the right.
-            bool over = true;
-            if (s.CurFig != 0 && s.CurFig != 1) {
-                ++s.FigCol;
-                over = !TestPlace(s.FigCol, 0);
-            }
-            if (over) {
-                tZintra.setEnabled(false);
-                s.GameOn = false;
-                TestTable();
-                sbInitClick();
-                return;
-            }
-        }
+    }
+    if (outcome.kind == cycle::TickOutcome::Kind::GameOver) {
+        tZintra.setEnabled(false);
+        TestTable();
+        sbInitClick();
+        return;
+    }
+    if (outcome.landed()) {
         ShowNext();
-        s.Score = SaturatedAdd(s.Score, FigureScore(s.Level, s.NextHidden));
-        if (s.LevelLines > LevelLinesLimit) {
-            ++s.Level;
-            s.LevelLines = 0;
-            setIntervalFromLevel();
-        }
         ShowNumbers();
     }
-    FDraw();
-    if (s.DropHeld && !fmNew->cbDownKey->isChecked())
-        s.Score = SaturatedAdd(s.Score, 1);
     if (s.SoundReady && s.MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
         mpMidi.rewind();
         mpMidi.play();
@@ -589,8 +536,12 @@ void TfmGame::AppRestore()
 
 void TfmGame::DrawRect(int x, int y)
 {
-    const int colour = GameState.FigColor >= 1 && GameState.FigColor <= 7 ? GameState.FigColor : 7;
-    const QImage& picture = CellPictures[size_t(colour)];
+    DrawRect(x, y, GameState.FigColor);
+}
+
+void TfmGame::DrawRect(int x, int y, int colour)
+{
+    const QImage& picture = CellPictures[size_t(colour >= 1 && colour <= PlainColour ? colour : PlainColour)];
     pbField->draw([&](QPainter& p) { p.drawImage(x, y, picture); });
 }
 
@@ -612,19 +563,15 @@ void TfmGame::pbFieldPaint()
     }
     pbField->show();
     PaintBox::Batch batch(pbField);
-    const int remembered = s.FigColor;
     for (int r = 0; r < GlassRows; ++r)
         for (int c = 0; c < GlassColumns; ++c) {
-            const int x = s.FieldOriginX + s.CellSize * c;
-            const int y = s.FieldOriginY + s.CellSize * r;
-            if (s.cell(c, r) != 0) {
-                s.FigColor = s.cell(c, r);
-                DrawRect(x, y);
-            } else {
+            const int x = FieldOriginX + CellSize * c;
+            const int y = FieldOriginY + CellSize * r;
+            if (s.cell(c, r) != 0)
+                DrawRect(x, y, s.cell(c, r));
+            else
                 EraseRect(x, y);
-            }
         }
-    s.FigColor = remembered;
 }
 
 void TfmGame::pbTitulPaint()
@@ -634,18 +581,18 @@ void TfmGame::pbTitulPaint()
 
 void TfmGame::ShowNext()
 {
-    if (!fmNew->cbNext->isChecked()) {
+    if (!fmNew->options().ShowNextFigure) {
         for (auto* b : sbNext)
             b->setFlat(true);
         return;
     }
     const auto& s = GameState;
     const int figure = std::clamp<int>(s.NextFig, 0, 6);
-    const TPreviewOffset o = s.PreviewOffsets[size_t(figure)];
+    const PreviewOffset o = PreviewOffsets[size_t(figure)];
     for (int k = 0; k < 4; ++k) {
         const TFigCell cell = FigureTable[size_t(figure)][0][size_t(k)];
-        sbNext[size_t(k)]->move(Bevel11->x() + 2 + o.x + cell.dx * s.PreviewCell,
-                                Bevel11->y() + 3 + o.y + cell.dy * s.PreviewCell);
+        sbNext[size_t(k)]->move(Bevel11->x() + 2 + o.x + cell.dx * PreviewCell,
+                                Bevel11->y() + 3 + o.y + cell.dy * PreviewCell);
         sbNext[size_t(k)]->setFlat(false);
         sbNext[size_t(k)]->raise();
     }
@@ -692,29 +639,19 @@ void TfmGame::fastDrop()
     if (s.SoundReady && s.EffectsOn)
         mpDown.play();
     s.DropHeld = true;
-    tZintra.setInterval(DropInterval);
+    tZintra.setInterval(cycle::interval(s));
 }
 
 void TfmGame::moveFigure(int d)
 {
-    FErase();
-    if (TestPlace(GameState.FigCol + d, GameState.FigRow))
-        GameState.FigCol += d;
-    FDraw();
+    PaintBox::Batch batch(pbField);
+    cycle::moveFigure(GameState, d, cellErased(), cellDrawn());
 }
 
 void TfmGame::turnFigure()
 {
-    auto& s = GameState;
-    const std::int8_t remembered = s.FigRot;
-    FErase();
-    s.FigRot = std::int8_t(s.FigRot + 1);
-    FCopy();
-    if (!TestPlace(s.FigCol, s.FigRow)) {
-        s.FigRot = remembered;
-        FCopy();
-    }
-    FDraw();
+    PaintBox::Batch batch(pbField);
+    cycle::turnFigure(GameState, cellErased(), cellDrawn());
 }
 
 void TfmGame::FormKeyDown(int& key, TShiftState shift)
@@ -780,8 +717,8 @@ void TfmGame::FormKeyDown(int& key, TShiftState shift)
 
 void TfmGame::FormKeyUp(int& key, TShiftState)
 {
-    if (fmNew->cbDownKey->isChecked() && (key == VK_DOWN || key == VK_SPACE)) {
+    if (fmNew->options().DropWhileKeyPressed && (key == VK_DOWN || key == VK_SPACE)) {
         GameState.DropHeld = false;
-        setIntervalFromLevel();
+        tZintra.setInterval(cycle::interval(GameState));
     }
 }

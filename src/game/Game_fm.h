@@ -3,6 +3,7 @@
 // The game window: the playfield, the side panel, the command buttons, the game
 // timer and the keyboard. Its methods are the game's cycle and commands.
 
+#include "game/Cycle.h"
 #include "game/GameState.h"
 #include "platform/FileDialog.h"
 #include "platform/Form.h"
@@ -55,6 +56,7 @@ public:
     void pbFieldPaint();
     void pbTitulPaint();
     void DrawRect(int x, int y);
+    void DrawRect(int x, int y, int colour);
     void EraseRect(int x, int y);
     void ShowNext();
     void ShowNumbers();
@@ -122,11 +124,23 @@ private:
     void fastDrop();
     void moveFigure(int d);
     void turnFigure();
-    int randomFigure();
-    int chooseColour(int figure);
+    // The playfield's cells as they are written or cleared, drawn at once.
+    CellCallback cellDrawn();
+    CellCallback cellErased();
+
+    // Where the playfield's cells and the preview's squares go.
+    struct PreviewOffset {
+        std::int8_t x = 0;
+        std::int8_t y = 0;
+    };
+    int CellSize = 18;
+    int FieldOriginX = 0;
+    int FieldOriginY = 1;
+    int PreviewCell = 15;
+    std::array<PreviewOffset, FigureCount> PreviewOffsets{};
 
     platform::KeyFolder keys_;
-    std::mt19937 random_;
+    RandomEngine random_;
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;
 };
