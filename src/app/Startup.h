@@ -4,9 +4,9 @@
 
 namespace app {
 
-// Installs the handlers that show messages and end the program, shows the
-// splash, creates every window in its order and returns the game window. The
-// message loop is the caller's.
+// Installs the handler that shows a message and ends the program, claims the
+// working folder, shows the splash and creates every window in its order
+// (fmGame first). The message loop is the caller's.
 void createWindows(platform::Application& application);
 // Destroys the windows in the reverse order of their creation.
 void destroyWindows(platform::Application& application);

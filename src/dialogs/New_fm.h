@@ -1,7 +1,8 @@
 #pragma once
 
 // The New game dialog: the starting level and the play options of the next game.
-// Created once; its controls hold GameOptions for the whole run.
+// Created once; its controls keep the choices for the whole run, and options()
+// hands them out as a GameOptions value.
 
 #include "game/GameState.h"
 #include "platform/Form.h"
@@ -25,7 +26,6 @@ public:
     QCheckBox* cbTurbo;
     QCheckBox* cbRules;
 
-    // GameOptions, as the controls hold them.
     int StartLevel() const { return rgLevel->itemIndex() + 1; }
     GameOptions options() const;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The program-wide game state: one value owned by the game window's unit, which
-// the dialogs of the other units read and write by name.
+// The game's state (the glass, the falling and the next figure, the counters and
+// the flags) and the New game options: plain values. The rules of game/Glass and
+// game/Cycle work on a TGameState; the program's one value is GameState.
 
 #include <array>
 #include <cstddef>
