@@ -75,25 +75,27 @@ public:
             throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
                                          "ZINTRA_SOUNDFONT)"),
                           QString());
-        settings_ = new_fluid_settings();
-        fluid_settings_setnum(settings_, "synth.sample-rate", OutputRate);
-        fluid_settings_setnum(settings_, "synth.gain", 0.5);
-        fluid_settings_setstr(settings_, "player.timing-source", "sample");
-        fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-        synth_ = new_fluid_synth(settings_);
-        if (!synth_ || fluid_synth_sfload(synth_, font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
-            cleanup();
+        settings_.reset(new_fluid_settings());
+        fluid_settings_setnum(settings_.get(), "synth.sample-rate", OutputRate);
+        fluid_settings_setnum(settings_.get(), "synth.gain", 0.5);
+        fluid_settings_setstr(settings_.get(), "player.timing-source", "sample");
+        fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
+        synth_.reset(new_fluid_synth(settings_.get()));
+        if (!synth_ || fluid_synth_sfload(synth_.get(), font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
             throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
         }
-        player_ = new_fluid_player(synth_);
-        if (!player_ || fluid_player_add_mem(player_, bytes_.constData(), size_t(bytes_.size())) != FLUID_OK) {
-            cleanup();
+        player_.reset(new_fluid_player(synth_.get()));
+        if (!player_ || fluid_player_add_mem(player_.get(), bytes_.constData(), size_t(bytes_.size())) != FLUID_OK) {
             throw IoError(QStringLiteral("Cannot read the MIDI file"), fileName);
         }
         left_.resize(OutputBufferFrames);
         right_.resize(OutputBufferFrames);
     }
-    ~MidiVoice() override { cleanup(); }
+    ~MidiVoice() override
+    {
+        if (player_)
+            fluid_player_stop(player_.get());
+    }
 
     void mix(float* out, int frames) override
     {
@@ -102,7 +104,7 @@ public:
             const int n = std::min(frames - done, int(left_.size()));
             std::fill_n(left_.data(), n, 0.0f);
             std::fill_n(right_.data(), n, 0.0f);
-            fluid_synth_write_float(synth_, n, left_.data(), 0, 1, right_.data(), 0, 1);
+            fluid_synth_write_float(synth_.get(), n, left_.data(), 0, 1, right_.data(), 0, 1);
             for (int i = 0; i < n; ++i) {
                 out[2 * (done + i)] += left_[size_t(i)];
                 out[2 * (done + i) + 1] += right_[size_t(i)];
@@ -110,13 +112,13 @@ public:
             done += n;
         }
         if (playing_) {
-            const int tick = fluid_player_get_current_tick(player_);
+            const int tick = fluid_player_get_current_tick(player_.get());
             if (seekPending_ && tick != lastTickBeforeSeek_)
                 seekPending_ = false;
             // The player reports the end about two seconds late; the piece ends
             // when its tick reaches the last event.
             if (!seekPending_ && tick >= timing_.totalTicks) {
-                fluid_player_stop(player_);
+                fluid_player_stop(player_.get());
                 playing_ = false;
                 atEnd_ = true;
             }
@@ -128,22 +130,22 @@ public:
             rewind();
         if (playing_)
             return;
-        fluid_player_play(player_);
+        fluid_player_play(player_.get());
         playing_ = true;
     }
     void stop() override
     {
         if (!playing_)
             return;
-        fluid_player_stop(player_);
+        fluid_player_stop(player_.get());
         playing_ = false;
     }
     void rewind() override
     {
         stop();
-        fluid_synth_all_notes_off(synth_, -1);
-        lastTickBeforeSeek_ = fluid_player_get_current_tick(player_);
-        fluid_player_seek(player_, 0);
+        fluid_synth_all_notes_off(synth_.get(), -1);
+        lastTickBeforeSeek_ = fluid_player_get_current_tick(player_.get());
+        fluid_player_seek(player_.get(), 0);
         seekPending_ = lastTickBeforeSeek_ != 0;
         atEnd_ = false;
     }
@@ -153,32 +155,23 @@ public:
             return lengthMs();
         if (seekPending_)
             return 0;
-        const qint64 ms = qint64(timing_.ticksToMs(fluid_player_get_current_tick(player_)));
+        const qint64 ms = qint64(timing_.ticksToMs(fluid_player_get_current_tick(player_.get())));
         return std::min(ms, lengthMs());
     }
     qint64 lengthMs() const override { return qint64(timing_.lengthMs); }
 
 private:
-    void cleanup()
-    {
-        if (player_) {
-            fluid_player_stop(player_);
-            delete_fluid_player(player_);
-        }
-        if (synth_)
-            delete_fluid_synth(synth_);
-        if (settings_)
-            delete_fluid_settings(settings_);
-        player_ = nullptr;
-        synth_ = nullptr;
-        settings_ = nullptr;
-    }
-
     QByteArray bytes_;
     MidiTiming timing_;
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_player_t* player_ = nullptr;
+    // Deleted in reverse order: the player before its synthesizer, the
+    // synthesizer before its settings.
+    template <class T, void (*Delete)(T*)>
+    struct Deleter {
+        void operator()(T* p) const { Delete(p); }
+    };
+    std::unique_ptr<fluid_settings_t, Deleter<fluid_settings_t, delete_fluid_settings>> settings_;
+    std::unique_ptr<fluid_synth_t, Deleter<fluid_synth_t, delete_fluid_synth>> synth_;
+    std::unique_ptr<fluid_player_t, Deleter<fluid_player_t, delete_fluid_player>> player_;
     std::vector<float> left_, right_;
     bool playing_ = false;
     bool atEnd_ = false;
