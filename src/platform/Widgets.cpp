@@ -89,7 +89,7 @@ void SpeedButton::paintEvent(QPaintEvent*)
     }
 }
 
-Bevel::Bevel(QWidget* parent, BevelShape shape, BevelStyle style) : QWidget(parent), shape_(shape), style_(style)
+Bevel::Bevel(QWidget* parent, BevelShape shape, BevelKind style) : QWidget(parent), shape_(shape), style_(style)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -98,7 +98,7 @@ void Bevel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette& pal = palette();
-    const bool raised = style_ == BevelStyle::Raised;
+    const bool raised = style_ == BevelKind::Raised;
     const QRect r = rect().adjusted(0, 0, -1, -1);
     switch (shape_) {
     case BevelShape::Box:

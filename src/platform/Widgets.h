@@ -41,11 +41,13 @@ private:
 };
 
 enum class BevelShape { Box, Frame, TopLine, BottomLine };
-enum class BevelStyle { Lowered, Raised };
+// How a bevel or a panel's border stands out: sunk into the window, raised
+// from it, or not drawn (panels only).
+enum class BevelKind { None, Lowered, Raised };
 
 class Bevel : public QWidget {
 public:
-    Bevel(QWidget* parent, BevelShape shape = BevelShape::Box, BevelStyle style = BevelStyle::Lowered);
+    Bevel(QWidget* parent, BevelShape shape = BevelShape::Box, BevelKind style = BevelKind::Lowered);
     BevelShape shape() const { return shape_; }
 
 protected:
@@ -53,7 +55,7 @@ protected:
 
 private:
     BevelShape shape_;
-    BevelStyle style_;
+    BevelKind style_;
 };
 
 // A surface the game paints on directly: what is drawn stays on screen until it
@@ -114,8 +116,6 @@ protected:
 private:
     QList<QRadioButton*> buttons_;
 };
-
-enum class BevelKind { None, Lowered, Raised };
 
 // A panel with an outer and an inner bevel, or a single border.
 class Panel : public QWidget {
