@@ -172,92 +172,174 @@ std::optional<QString> Driver::run(const QString& rawLine)
     return result;
 }
 
+namespace {
+
+// A whole number in [low, high], or an error text that names the argument.
+std::optional<QString> readNumber(const QString& word, const char* what, int low, int high, int& value)
+{
+    bool ok = false;
+    value = word.toInt(&ok);
+    if (ok && value >= low && value <= high)
+        return std::nullopt;
+    return QStringLiteral("%1 must be a number from %2 to %3, not \"%4\"").arg(QLatin1String(what)).arg(low).arg(high).arg(word);
+}
+
+}  // namespace
+
 std::optional<QString> Driver::execute(const QString& rawLine)
 {
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith('#'))
         return std::nullopt;
     const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-    const QString command = words[0];
-    auto number = [&](int index, int low, int high, int& value) {
-        bool ok = false;
-        value = words.value(index).toInt(&ok);
-        return ok && value >= low && value <= high;
-    };
+    const QStringList args = words.mid(1);
+    const QString rest = line.section(' ', 1, -1, QString::SectionSkipEmpty);
     auto& s = GameState;
-    int a = 0, b = 0;
 
-    if (command == "seed" && words.size() == 2) {
-        bool ok = false;
-        const uint seed = words[1].toUInt(&ok);
-        if (!ok)
-            return QStringLiteral("seed needs a number");
-        fmGame->injectSeed(seed);
-    } else if (command == "level" && words.size() == 2 && number(1, 1, 10, a)) {
-        fmNew->rgLevel->setItemIndex(a - 1);
-    } else if (command == "option" && words.size() == 3 && (words[2] == "on" || words[2] == "off")) {
-        const QHash<QString, QCheckBox*> boxes = {{"next", fmNew->cbNext},     {"colors", fmNew->cbColors},
-                                                  {"random", fmNew->cbRndColor}, {"dropkey", fmNew->cbDownKey},
-                                                  {"turbo", fmNew->cbTurbo},   {"rules", fmNew->cbRules}};
-        if (!boxes.contains(words[1]))
-            return QStringLiteral("unknown option \"%1\"").arg(words[1]);
-        boxes[words[1]]->setChecked(words[2] == "on");
-    } else if (command == "new" && (words.size() == 1 || (words.size() == 3 && number(1, 0, 6, a) && number(2, 0, 6, b)))) {
-        if (words.size() == 3)
-            fmGame->injectFirstFigures(a, b);
-        newAnswer_ = NewAnswer::Play;
-        scriptedNew_ = true;
-        fmGame->sbNewGameClick();
-        scriptedNew_ = false;
-    } else if (command == "newcancel" && words.size() == 1) {
-        newAnswer_ = NewAnswer::Cancel;
-        scriptedNew_ = true;
-        fmGame->sbNewGameClick();
-        scriptedNew_ = false;
-        newAnswer_ = NewAnswer::Play;
-    } else if (command == "next" && words.size() == 2 && number(1, 0, 6, a)) {
-        s.NextFig = std::int8_t(a);
-    } else if (command == "row" && words.size() == 3 && number(1, 0, 15, a) && words[2].size() == 8) {
-        for (int c = 0; c < 8; ++c) {
-            const QChar ch = words[2][c];
-            if (ch == '.')
-                s.cell(c, a) = 0;
-            else if (ch >= '1' && ch <= '7')
-                s.cell(c, a) = std::uint8_t(ch.unicode() - '0');
-            else
-                return QStringLiteral("row cells are '.' or '1'..'7'");
-        }
-        fmGame->pbFieldPaint();
-    } else if ((command == "keydown" || command == "keyup" || command == "key") && words.size() == 2) {
-        QString error;
-        if (!key(words[1], command != "keyup", command != "keydown", error))
-            return error;
-    } else if (command == "tick" && (words.size() == 1 || (words.size() == 2 && number(1, 1, 1000000, a)))) {
-        const int count = words.size() == 2 ? a : 1;
-        for (int i = 0; i < count; ++i)
-            fmGame->tZintra.fire();
-    } else if (command == "deactivate" && words.size() == 1) {
-        if (auto& handler = Application::instance()->onDeactivate)
-            handler();
-    } else if (command == "name" && words.size() >= 2) {
-        name_ = line.mid(line.indexOf(' ') + 1);
-    } else if (command == "save" && words.size() >= 2 && number(1, 1, 5, a)) {
-        slotAnswer_ = a;
-        savedNameAnswer_ = words.size() > 2 ? line.section(' ', 2, -1, QString::SectionSkipEmpty) : QString();
-        fmGame->sbSaveClick();
-        slotAnswer_.reset();
-        savedNameAnswer_.reset();
-    } else if (command == "load" && words.size() == 2 && number(1, 1, 5, a)) {
-        slotAnswer_ = a;
-        fmGame->sbLoadClick();
-        slotAnswer_.reset();
-    } else if (command == "dump" && words.size() == 1) {
-        for (const QString& l : dump())
-            print(l);
-    } else {
-        return QStringLiteral("cannot read \"%1\"").arg(line);
+    using Result = std::optional<QString>;
+    struct Command {
+        const char* name;
+        int minArgs, maxArgs;  // -1: any number
+        const char* usage;
+        std::function<Result()> run;
+    };
+    const Command commands[] = {
+        {"seed", 1, 1, "seed N", [&]() -> Result {
+             bool ok = false;
+             const uint seed = args[0].toUInt(&ok);
+             if (!ok)
+                 return QStringLiteral("seed must be a whole number from 0 to 4294967295, not \"%1\"").arg(args[0]);
+             fmGame->injectSeed(seed);
+             return std::nullopt;
+         }},
+        {"level", 1, 1, "level N", [&]() -> Result {
+             int level = 0;
+             if (auto error = readNumber(args[0], "the level", 1, 10, level))
+                 return error;
+             fmNew->rgLevel->setItemIndex(level - 1);
+             return std::nullopt;
+         }},
+        {"option", 2, 2, "option NAME on|off", [&]() -> Result {
+             const QHash<QString, QCheckBox*> boxes = {{"next", fmNew->cbNext},     {"colors", fmNew->cbColors},
+                                                       {"random", fmNew->cbRndColor}, {"dropkey", fmNew->cbDownKey},
+                                                       {"turbo", fmNew->cbTurbo},   {"rules", fmNew->cbRules}};
+             if (!boxes.contains(args[0]))
+                 return QStringLiteral("unknown option \"%1\" (next, colors, random, dropkey, turbo, rules)").arg(args[0]);
+             if (args[1] != "on" && args[1] != "off")
+                 return QStringLiteral("an option is \"on\" or \"off\", not \"%1\"").arg(args[1]);
+             boxes[args[0]]->setChecked(args[1] == "on");
+             return std::nullopt;
+         }},
+        {"new", 0, 2, "new [CUR NEXT]", [&]() -> Result {
+             if (args.size() == 1)
+                 return QStringLiteral("new takes both figures or none");
+             int current = 0, next = 0;
+             if (args.size() == 2) {
+                 if (auto error = readNumber(args[0], "the first figure", 0, 6, current))
+                     return error;
+                 if (auto error = readNumber(args[1], "the next figure", 0, 6, next))
+                     return error;
+                 fmGame->injectFirstFigures(current, next);
+             }
+             newAnswer_ = NewAnswer::Play;
+             scriptedNew_ = true;
+             fmGame->sbNewGameClick();
+             scriptedNew_ = false;
+             return std::nullopt;
+         }},
+        {"newcancel", 0, 0, "newcancel", [&]() -> Result {
+             newAnswer_ = NewAnswer::Cancel;
+             scriptedNew_ = true;
+             fmGame->sbNewGameClick();
+             scriptedNew_ = false;
+             newAnswer_ = NewAnswer::Play;
+             return std::nullopt;
+         }},
+        {"next", 1, 1, "next F", [&]() -> Result {
+             int figure = 0;
+             if (auto error = readNumber(args[0], "the figure", 0, 6, figure))
+                 return error;
+             s.NextFig = std::int8_t(figure);
+             return std::nullopt;
+         }},
+        {"row", 2, 2, "row R CELLS", [&]() -> Result {
+             int row = 0;
+             if (auto error = readNumber(args[0], "the row", 0, 15, row))
+                 return error;
+             if (args[1].size() != GlassColumns)
+                 return QStringLiteral("a row has 8 cells, not %1").arg(args[1].size());
+             for (int c = 0; c < GlassColumns; ++c)
+                 if (args[1][c] != '.' && (args[1][c] < '1' || args[1][c] > '7'))
+                     return QStringLiteral("row cells are '.' or '1'..'7', not '%1'").arg(args[1][c]);
+             for (int c = 0; c < GlassColumns; ++c)
+                 s.cell(c, row) = args[1][c] == '.' ? 0 : std::uint8_t(args[1][c].unicode() - '0');
+             fmGame->pbFieldPaint();
+             return std::nullopt;
+         }},
+        {"keydown", 1, 1, "keydown KEY", [&]() -> Result {
+             QString error;
+             return key(args[0], true, false, error) ? Result() : Result(error);
+         }},
+        {"keyup", 1, 1, "keyup KEY", [&]() -> Result {
+             QString error;
+             return key(args[0], false, true, error) ? Result() : Result(error);
+         }},
+        {"key", 1, 1, "key KEY", [&]() -> Result {
+             QString error;
+             return key(args[0], true, true, error) ? Result() : Result(error);
+         }},
+        {"tick", 0, 1, "tick [N]", [&]() -> Result {
+             int count = 1;
+             if (args.size() == 1)
+                 if (auto error = readNumber(args[0], "the number of ticks", 1, 1000000, count))
+                     return error;
+             for (int i = 0; i < count; ++i)
+                 fmGame->tZintra.fire();
+             return std::nullopt;
+         }},
+        {"deactivate", 0, 0, "deactivate", [&]() -> Result {
+             if (auto& handler = Application::instance()->onDeactivate)
+                 handler();
+             return std::nullopt;
+         }},
+        {"name", 1, -1, "name TEXT", [&]() -> Result {
+             name_ = rest;
+             return std::nullopt;
+         }},
+        {"save", 1, -1, "save SLOT [NAME]", [&]() -> Result {
+             int slot = 0;
+             if (auto error = readNumber(args[0], "the slot", 1, 5, slot))
+                 return error;
+             slotAnswer_ = slot;
+             savedNameAnswer_ = line.section(' ', 2, -1, QString::SectionSkipEmpty);
+             fmGame->sbSaveClick();
+             slotAnswer_.reset();
+             savedNameAnswer_.reset();
+             return std::nullopt;
+         }},
+        {"load", 1, 1, "load SLOT", [&]() -> Result {
+             int slot = 0;
+             if (auto error = readNumber(args[0], "the slot", 1, 5, slot))
+                 return error;
+             slotAnswer_ = slot;
+             fmGame->sbLoadClick();
+             slotAnswer_.reset();
+             return std::nullopt;
+         }},
+        {"dump", 0, 0, "dump", [&]() -> Result {
+             for (const QString& l : dump())
+                 print(l);
+             return std::nullopt;
+         }},
+    };
+    for (const Command& c : commands) {
+        if (words[0] != QLatin1String(c.name))
+            continue;
+        if (args.size() < c.minArgs || (c.maxArgs >= 0 && args.size() > c.maxArgs))
+            return QStringLiteral("usage: %1").arg(QLatin1String(c.usage));
+        return c.run();
     }
-    return std::nullopt;
+    return QStringLiteral("unknown command \"%1\"").arg(words[0]);
 }
 
 std::optional<QString> Driver::runScript(const QStringList& lines)
