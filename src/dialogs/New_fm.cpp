@@ -114,3 +114,14 @@ GameOptions TfmNew::options() const
     o.ClassicRules = cbRules->isChecked();
     return o;
 }
+
+void TfmNew::setOptions(const GameOptions& o)
+{
+    rgLevel->setItemIndex(o.StartLevel - 1);
+    cbNext->setChecked(o.ShowNextFigure);
+    cbColors->setChecked(o.ColorFigures);
+    cbRndColor->setChecked(o.RandomColor);
+    cbDownKey->setChecked(o.DropWhileKeyPressed);
+    cbTurbo->setChecked(o.SuperLevel);
+    cbRules->setChecked(o.ClassicRules);
+}

@@ -28,6 +28,8 @@ public:
 
     int StartLevel() const { return rgLevel->itemIndex() + 1; }
     GameOptions options() const;
+    // Sets the controls, as loading a saved game does.
+    void setOptions(const GameOptions& options);
 
 private:
     void bbPlayClick();
