@@ -27,11 +27,13 @@ start_x() {
   export DISPLAY=:$n
   Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
-  wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
-  openbox >/dev/null 2>&1 &
-  WM_PID=$!
-  wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+  # Stopped also when starting fails, so that no server is left behind.
   trap stop_x EXIT
+  wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+  openbox >"${SHOTS:-/tmp}/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || fail "openbox did not start: $(tail -n 3 "${SHOTS:-/tmp}/openbox.log" 2>/dev/null)"
 }
 
 stop_x() {
