@@ -73,7 +73,7 @@ QByteArray platformTried;
 QStringList heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void displayMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void displayMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type != QtFatalMsg) {
         heldMessages.append(text);
@@ -82,7 +82,6 @@ void displayMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     std::fprintf(stderr, "Zintra Classic: no display found (Qt platform \"%s\"); start the game in a desktop session\n",
                  platformTried.constData());
     std::fflush(stderr);
-    (void)context;
     ::_exit(1);
 }
 }  // namespace
