@@ -20,7 +20,7 @@ BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
 static void tick(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (!GameState.GameOn) {
+        if (!fmGame->GameState.GameOn) {
             state.PauseTiming();
             fmGame->sbNewGameClick();
             state.ResumeTiming();

@@ -25,7 +25,9 @@
 
 namespace app {
 
-void createWindows(platform::Application& application)
+Windows::Windows(platform::Application& application)
+    : application_(application), game_(fmGame), about_(fmAbout), new_(fmNew), final_(fmFinal), table_(fmTable),
+      name_(fmName), savedName_(fmSavedName), loadSave_(fmLoadSave), boss_(fmBoss)
 {
     // "Impact" would otherwise fall to a symbol font.
     QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("Liberation Sans Narrow"));
@@ -43,7 +45,7 @@ void createWindows(platform::Application& application)
     // Each failed step is reported and start-up goes on with what could be
     // loaded; the player sees one box for all of them at the end.
     platform::ErrorCollector startupErrors;
-    auto* splash = application.createForm<TfmMain>();
+    const std::unique_ptr<TfmMain> splash(application.createForm<TfmMain>());
     splash->centreOnScreen();
     splash->show();
     splash->repaint();
@@ -66,45 +68,28 @@ void createWindows(platform::Application& application)
     } catch (const platform::IoError&) {
     }
 
-    fmGame = new TfmGame;
+    game_.set(new TfmGame(state, sound));
     application.setMainForm(fmGame);
     platform::runCreate(fmGame);
-    fmAbout = application.createForm<TfmAbout>();
-    fmNew = application.createForm<TfmNew>();
-    fmFinal = application.createForm<TfmFinal>();
-    fmTable = application.createForm<TfmTable>();
-    fmName = application.createForm<TfmName>();
-    fmSavedName = application.createForm<TfmSavedName>();
-    fmLoadSave = application.createForm<TfmLoadSave>();
-    fmBoss = application.createForm<TfmBoss>();
+    about_.set(application.createForm<TfmAbout>());
+    new_.set(application.createForm<TfmNew>());
+    final_.set(application.createForm<TfmFinal>());
+    table_.set(application.createForm<TfmTable>(sound));
+    name_.set(application.createForm<TfmName>(sound));
+    savedName_.set(application.createForm<TfmSavedName>());
+    loadSave_.set(application.createForm<TfmLoadSave>(state));
+    boss_.set(application.createForm<TfmBoss>());
 
     splash->hide();
-    delete splash;
     startupErrors.finish();
 }
 
-template <class T>
-static void destroy(T*& form)
+Windows::~Windows()
 {
-    delete form;
-    form = nullptr;
-}
-
-void destroyWindows(platform::Application& application)
-{
-    application.onMinimize = nullptr;
-    application.onRestore = nullptr;
-    application.onDeactivate = nullptr;
-    application.setMainForm(nullptr);
-    destroy(fmBoss);
-    destroy(fmLoadSave);
-    destroy(fmSavedName);
-    destroy(fmName);
-    destroy(fmTable);
-    destroy(fmFinal);
-    destroy(fmNew);
-    destroy(fmAbout);
-    destroy(fmGame);
+    application_.onMinimize = nullptr;
+    application_.onRestore = nullptr;
+    application_.onDeactivate = nullptr;
+    application_.setMainForm(nullptr);
 }
 
 void closeOnSignal()

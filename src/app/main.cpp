@@ -20,11 +20,13 @@ int main(int argc, char** argv)
     platform::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("zintra-classic"));
-    app::createWindows(*application);
-    fmGame->show();
-    fmGame->activateWindow();
-    const int code = application->exec();
-    app::destroyWindows(*application);
+    int code = 0;
+    {
+        app::Windows windows(*application);
+        fmGame->show();
+        fmGame->activateWindow();
+        code = application->exec();
+    }
     app::releaseFolder();
     return code;
 }

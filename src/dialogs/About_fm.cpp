@@ -1,6 +1,6 @@
 #include "dialogs/About_fm.h"
 
-#include "game/Pictures.h"
+#include "files/Pictures.h"
 #include "platform/Caption.h"
 #include "platform/Desktop.h"
 #include "platform/ErrorBox.h"

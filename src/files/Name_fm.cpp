@@ -1,15 +1,15 @@
 #include "files/Name_fm.h"
 
-#include "game/Game_fm.h"
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
 #include "platform/MessageBox.h"
+#include "sound/GameSound.h"
 
 #include <QCloseEvent>
 
 TfmName* fmName = nullptr;
 
-TfmName::TfmName() : Form({platform::Frame::Captioned, false, false})
+TfmName::TfmName(GameSound& sound) : Form({platform::Frame::Captioned, false, false}), sound_(sound)
 {
     setClientSize(289, 94);
     QWidget* c = client();
@@ -34,8 +34,7 @@ void TfmName::FormCreate()
 void TfmName::FormShow()
 {
     accepted_ = false;
-    if (GameState.SoundReady && GameState.EffectsOn)
-        fmGame->mpCong.play();
+    sound_.entryAsked();
 }
 
 void TfmName::FormActivate()

@@ -6,10 +6,12 @@
 #include "platform/Form.h"
 #include "platform/Widgets.h"
 
+class GameSound;
+
 class TfmName : public platform::Form {
     Q_OBJECT
 public:
-    TfmName();
+    explicit TfmName(GameSound& sound);
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
@@ -24,6 +26,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    GameSound& sound_;
     bool accepted_ = false;
 };
 

@@ -1,8 +1,6 @@
 #include "files/SaveLoad_fm.h"
 
-#include "dialogs/New_fm.h"
 #include "files/SavedName_fm.h"
-#include "game/Game_fm.h"
 #include "game/Glass.h"
 #include "platform/AnsiText.h"
 #include "platform/ErrorBox.h"
@@ -13,7 +11,7 @@ TfmLoadSave* fmLoadSave = nullptr;
 
 static const QString Empty = QStringLiteral("<empty>");
 
-TfmLoadSave::TfmLoadSave() : Form({platform::Frame::SystemTitle, false, false})
+TfmLoadSave::TfmLoadSave(TGameState& state) : Form({platform::Frame::SystemTitle, false, false}), GameState(state)
 {
     setClientSize(173, 212);
     QWidget* c = client();
@@ -44,12 +42,9 @@ void TfmLoadSave::FormActivate()
     }
     for (int n = 1; n <= 5; ++n) {
         QString caption = Empty;
-        try {
-            const QByteArray bytes = platform::readFileHead(savedgame::slotFileName(n), savedgame::RecordSize);
-            if (bytes.size() == savedgame::RecordSize)
-                caption = platform::printable(platform::fromAnsi(savedgame::decode(bytes).Name));
-        } catch (const platform::IoError&) {
-        }
+        const auto bytes = platform::readFileHeadIfAny(savedgame::slotFileName(n), savedgame::RecordSize);
+        if (bytes && bytes->size() == savedgame::RecordSize)
+            caption = platform::printable(platform::fromAnsi(savedgame::decode(*bytes).Name));
         bbSave[size_t(n - 1)]->setText(caption);
     }
 }
@@ -86,7 +81,7 @@ void TfmLoadSave::save()
     g.Lines = s.Lines;
     g.Level = s.Level;
     g.Marker = 1998;
-    const GameOptions o = fmNew->options();
+    const GameOptions& o = options;
     auto flag = [](bool on) { return on ? -1 : 0; };
     g.ShowNext = flag(o.ShowNextFigure);
     g.Colors = flag(o.ColorFigures);
@@ -99,7 +94,7 @@ void TfmLoadSave::save()
     g.FigRot = s.FigRot;
     g.FigCol = s.FigCol;
     g.FigRow = s.FigRow - 1;
-    g.Interval = fmGame->tZintra.interval();
+    g.Interval = gameInterval;
     g.LevelLines = s.LevelLines;
     // The glass without the falling figure. The game is paused here, so the
     // figure is taken out and put back in the model only: the pause picture
@@ -127,13 +122,12 @@ void TfmLoadSave::load()
 {
     auto& s = GameState;
     const QString file = savedgame::slotFileName(slot_);
-    QByteArray bytes;
-    try {
-        bytes = platform::readFileHead(file, savedgame::RecordSize);
-    } catch (const platform::IoError&) {
+    const auto read = platform::readFileHeadIfAny(file, savedgame::RecordSize);
+    if (!read) {
         s.GameLoaded = false;  // an empty slot: nothing changes
         return;
     }
+    const QByteArray& bytes = *read;
     if (bytes.size() < savedgame::RecordSize)
         throw platform::IoError(QStringLiteral("Read beyond end of file"), file);
     const TSavedGame g = savedgame::decode(bytes);
@@ -144,14 +138,14 @@ void TfmLoadSave::load()
     s.Score = g.Score;
     s.Lines = g.Lines;
     s.Level = g.Level;
-    GameOptions o = fmNew->options();
+    GameOptions o = options;
     o.ShowNextFigure = g.ShowNext != 0;
     o.ColorFigures = g.Colors != 0;
     o.RandomColor = g.RandomColor != 0;
     o.SuperLevel = g.SuperLevel != 0;
     o.ClassicRules = g.ClassicRules != 0;
     o.DropWhileKeyPressed = g.DropKey != 0;
-    fmNew->setOptions(o);
+    options = o;
     s.NextFig = g.NextFig;
     s.CurFig = g.CurFig;
     s.FigRot = g.FigRot;

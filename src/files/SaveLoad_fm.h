@@ -1,7 +1,9 @@
 #pragma once
 
 // The slot chooser for saving and loading games; its tag is the mode (1 save,
-// anything else load). It keeps the window manager's own title bar.
+// anything else load). It saves the game's state with the options and the timer
+// interval it is handed, and a load sets the state and the options. It keeps
+// the window manager's own title bar.
 
 #include "files/SavedGame.h"
 #include "platform/Form.h"
@@ -12,7 +14,7 @@
 class TfmLoadSave : public platform::Form {
     Q_OBJECT
 public:
-    TfmLoadSave();
+    explicit TfmLoadSave(TGameState& state);
     void FormActivate() override;
 
     // Saves into or loads from the slot last clicked, by the mode.
@@ -24,9 +26,15 @@ public:
 
     void bbSaveClick(int slot);
 
+    // The New game options: saved with the game, and set by a load.
+    GameOptions options;
+    // The game timer's interval at the moment of saving, stored with the game.
+    int gameInterval = 0;
+
 private:
     void save();
     void load();
+    TGameState& GameState;
     int slot_ = 1;
     QString slotCaption_;
 };

@@ -1,15 +1,14 @@
 #include "files/Table_fm.h"
 
-#include "game/Game_fm.h"
-#include "game/Pictures.h"
+#include "files/Pictures.h"
 #include "platform/AnsiText.h"
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
 #include "platform/Files.h"
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
+#include "sound/GameSound.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 TfmTable* fmTable = nullptr;
@@ -21,7 +20,7 @@ using platform::place;
 
 static const QString Caption = QStringLiteral("TOP10");
 
-TfmTable::TfmTable() : Form({platform::Frame::Captioned, false, true})
+TfmTable::TfmTable(GameSound& sound) : Form({platform::Frame::Captioned, false, true}), sound_(sound)
 {
     setClientSize(342, 256);
     QWidget* c = client();
@@ -73,10 +72,7 @@ void TfmTable::FormCreate()
 
 void TfmTable::FormShow()
 {
-    if (GameState.SoundReady)
-        fmGame->mpCong.rewind();
-    if (GameState.SoundReady && GameState.EffectsOn)
-        fmGame->mpTable.play();
+    sound_.tableShown();
 }
 
 void TfmTable::pbTopPaint()
@@ -152,7 +148,7 @@ void TfmTable::bbAddClick()
     const auto chosen = odOpen.execute();  // the current directory is kept
     if (!chosen)
         return;
-    if (!QFileInfo::exists(*chosen)) {
+    if (!platform::pathExists(*chosen)) {
         messageBox(QStringLiteral("File not found. Try again..."), Caption);
         return;
     }

@@ -8,10 +8,12 @@
 #include "platform/Form.h"
 #include "platform/Widgets.h"
 
+class GameSound;
+
 class TfmTable : public platform::Form {
     Q_OBJECT
 public:
-    TfmTable();
+    explicit TfmTable(GameSound& sound);
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
@@ -36,6 +38,7 @@ public:
 private:
     void pbTopPaint();
     void showRows(const top10::Table& table, int entered);
+    GameSound& sound_;
     QPoint pictureOrigin_;
 };
 

@@ -2,7 +2,8 @@
 
 // The game's state (the glass, the falling and the next figure, the counters and
 // the flags) and the New game options: plain values. The rules of game/Glass and
-// game/Cycle work on a TGameState; the program's one value is GameState.
+// game/Cycle work on a TGameState; the program holds one (app/Startup) and hands
+// it to the windows that need it.
 
 #include <array>
 #include <cstddef>
@@ -60,13 +61,7 @@ struct TGameState {
     bool Paused = false;
     bool GameLoaded = false;
     bool DropHeld = false;
-    // Sound flags are 32-bit values: 0 off, any other value on (-1 as set by the game).
-    std::int32_t SoundReady = 0;
-    std::int32_t EffectsOn = -1;
-    std::int32_t MusicOn = -1;
 
     std::uint8_t& cell(int column, int row) { return Glass[std::size_t(column * GlassRows + row)]; }
     std::uint8_t cell(int column, int row) const { return Glass[std::size_t(column * GlassRows + row)]; }
 };
-
-extern TGameState GameState;

@@ -4,13 +4,14 @@
 #include "dialogs/Boss_fm.h"
 #include "dialogs/New_fm.h"
 #include "files/Archive.h"
+#include "files/GameOver.h"
 #include "files/SaveLoad_fm.h"
+#include "files/Pictures.h"
 #include "files/Settings.h"
 #include "files/Table_fm.h"
 #include "game/Cycle.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
-#include "game/Pictures.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
@@ -32,7 +33,8 @@ TfmGame* fmGame = nullptr;
 
 static const QString OwnTitle = QStringLiteral("Zintra Classic 1.03");
 
-TfmGame::TfmGame() : Form({Frame::Captioned, true, true})
+TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
+    : Form({Frame::Captioned, true, true}), GameState(state), sound(gameSound)
 {
     setClientSize(251, 340);
     setFocusPolicy(Qt::StrongFocus);
@@ -117,12 +119,15 @@ TfmGame::TfmGame() : Form({Frame::Captioned, true, true})
     platform::connectHandler(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
     platform::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
     tZintra.onTimer = guarded([this] { tZintraTimer(); });
-    tMidi.onTimer = guarded([this] { tMidiTimer(); });
+    sound.onProgress = [this] { showProgress(); };
     keys_.onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
     keys_.onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
 }
 
-TfmGame::~TfmGame() = default;
+TfmGame::~TfmGame()
+{
+    sound.onProgress = nullptr;
+}
 
 // ---------------------------------------------------------------- creation
 
@@ -148,8 +153,8 @@ void TfmGame::FormCreate()
                 moveTo(r.Top, r.Left);
                 placed = true;
             }
-            GameState.EffectsOn = r.EffectsOn;
-            GameState.MusicOn = r.MusicOn;
+            sound.EffectsOn = r.EffectsOn;
+            sound.MusicOn = r.MusicOn;
             BossOptions.BossTitle = r.BossTitle;
             BossOptions.BossIconFile = r.BossIconFile;
             BossOptions.BossEnabled = r.BossEnabled != 0;
@@ -157,17 +162,17 @@ void TfmGame::FormCreate()
     if (!placed)
         centreOnScreen();
 
-    if (GameState.EffectsOn)
+    if (sound.EffectsOn)
         sbSound->hide();
 
     layOut();
 
-    const std::pair<MediaPlayer*, const char*> players[] = {{&mpMidi, "Morvel.mid"}, {&mpBoom, "Boom.wav"},
-                                                            {&mpDown, "Down.wav"},   {&mpTable, "Table.wav"},
-                                                            {&mpCong, "Cong.wav"},   {&mpLine, "Line.wav"}};
+    const std::pair<MediaPlayer*, const char*> players[] = {
+        {&sound.mpMidi, "Morvel.mid"}, {&sound.mpBoom, "Boom.wav"}, {&sound.mpDown, "Down.wav"},
+        {&sound.mpTable, "Table.wav"}, {&sound.mpCong, "Cong.wav"}, {&sound.mpLine, "Line.wav"}};
     for (auto [player, member] : players)
         runHandler([&] { player->FileName = ExpandFile(QString::fromLatin1(member)); });
-    openPlayers();
+    sound.opened();
 
     EnableButtons();
     ShowNumbers();
@@ -185,9 +190,6 @@ void TfmGame::FormCreate()
     }
 
     loadPictures();
-
-    if (GameState.SoundReady && GameState.MusicOn)
-        StartMusic();
 
     auto* app = Application::instance();
     app->onMinimize = [this] { AppMinimize(); };
@@ -239,9 +241,7 @@ void TfmGame::loadPictures()
 void TfmGame::FormClose()
 {
     tZintra.setEnabled(false);
-    tMidi.setEnabled(false);
-    if (GameState.SoundReady)
-        runHandler([this] { mpBoom.play(); });
+    sound.closing();
     auto quietly = [](const std::function<void()>& step) {
         try {
             step();
@@ -253,8 +253,6 @@ void TfmGame::FormClose()
         if (fileExists(QStringLiteral("zintra.ico")))
             removeFile(QStringLiteral("zintra.ico"));
     });
-    for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
-        quietly([p] { p->close(); });
     for (int n = 0; n <= 4; ++n)
         quietly([n] { removeFile(QStringLiteral("wav%1.wav").arg(n)); });
     quietly([] { removeFile(QStringLiteral("mid1.mid")); });
@@ -262,8 +260,8 @@ void TfmGame::FormClose()
         TSettingsRecord r;
         r.Top = top();
         r.Left = left();
-        r.EffectsOn = GameState.EffectsOn;
-        r.MusicOn = GameState.MusicOn;
+        r.EffectsOn = sound.EffectsOn;
+        r.MusicOn = sound.MusicOn;
         r.BossTitle = leftCodePoints(fmBoss->eText->text(), settings::StringCapacity);
         r.BossIconFile = leftCodePoints(fmBoss->eName->text(), settings::StringCapacity);
         r.BossEnabled = fmBoss->cbEnabled->isChecked() ? -1 : 0;
@@ -389,12 +387,7 @@ void TfmGame::sbPauseClick()
         return;
     if (!s.Paused) {
         tZintra.setEnabled(false);
-        if (s.SoundReady) {
-            mpLine.rewind();
-            mpBoom.rewind();
-            mpDown.rewind();
-            mpMidi.stop();
-        }
+        sound.paused();
         s.Paused = true;
         pbFieldPaint();
         for (auto* b : {sbMPlay, sbMSelect, sbNewGame, sbSave, sbTable, sbLoad})
@@ -402,8 +395,7 @@ void TfmGame::sbPauseClick()
     } else {
         s.Paused = false;
         pbFieldPaint();
-        if (s.SoundReady && s.MusicOn && mpMidi.isOpen())
-            mpMidi.play();
+        sound.resumed();
         for (auto* b : {sbMPlay, sbMSelect, sbNewGame, sbSave, sbLoad, sbTable})
             b->setEnabled(true);
         tZintra.setEnabled(true);
@@ -418,13 +410,9 @@ void TfmGame::tZintraTimer()
         PaintBox::Batch batch(pbField);
         outcome = cycle::tick(s, fmNew->options(), random_, cellErased(), cellDrawn());
     }
+    sound.ticked(outcome);
     if (outcome.landed()) {
         tZintra.setInterval(cycle::interval(s));
-        if (s.SoundReady) {
-            mpDown.rewind();
-            if (s.EffectsOn)
-                (outcome.rowsRemoved > 0 ? mpLine : mpBoom).play();
-        }
         pbFieldPaint();
     }
     if (outcome.kind == cycle::TickOutcome::Kind::GameOver) {
@@ -436,10 +424,6 @@ void TfmGame::tZintraTimer()
     if (outcome.landed()) {
         ShowNext();
         ShowNumbers();
-    }
-    if (s.SoundReady && s.MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
-        mpMidi.rewind();
-        mpMidi.play();
     }
 }
 
@@ -460,6 +444,8 @@ void TfmGame::sbSaveClick()
         return;
     sbPauseClick();
     fmLoadSave->tag = 1;
+    fmLoadSave->options = fmNew->options();
+    fmLoadSave->gameInterval = tZintra.interval();
     fmLoadSave->showModal();
     sbPauseClick();
 }
@@ -472,7 +458,10 @@ void TfmGame::sbLoadClick()
     if (GameState.GameOn)
         sbPauseClick();
     fmLoadSave->tag = 2;
+    fmLoadSave->options = fmNew->options();
     fmLoadSave->showModal();
+    if (GameState.GameLoaded)
+        fmNew->setOptions(fmLoadSave->options);
     if (GameState.GameOn)
         sbPauseClick();
     sbSave->setEnabled(saveEnabled);
@@ -530,6 +519,58 @@ void TfmGame::AppRestore()
     if (icon.availableSizes().isEmpty())
         throw IoError(QStringLiteral("Icon image is not valid"), file);
     app->setIcon(QIcon(icon.pixmap(32, 32)));
+}
+
+// ---------------------------------------------------------------- music
+
+void TfmGame::sbMPlayClick()
+{
+    sound.musicSwitched();
+}
+
+void TfmGame::sbMSelectClick()
+{
+    auto& s = GameState;
+    if (s.Paused)
+        return;
+    if (!sound.SoundReady) {
+        messageBox(GameSound::NoDeviceText, QStringLiteral("ZINTRA"));
+        return;
+    }
+    if (s.GameOn)
+        sbPauseClick();
+    const auto chosen = odMidi.execute();  // keeps the current directory
+    if (!chosen) {
+        sbPauseClick();
+        return;
+    }
+    sound.musicChosen(*chosen);  // a failure ends the command here: the game stays paused
+    sbPauseClick();
+}
+
+void TfmGame::showProgress()
+{
+    pbMidi->setValue(sound.progress());
+    pbMidi->setVisible(sound.progressShown());
+}
+
+// ---------------------------------------------------------------- game over
+
+void TfmGame::TestTable()
+{
+    const std::optional<int> row = gameover::enterResult(GameState.Score, GameState.Lines, GameState.Level);
+    if (!row)
+        return;
+    // The new row is marked only in a table that was written, and only in the
+    // showing right after it.
+    fmTable->enteredRow = *row;
+    try {
+        sbTableClick();
+    } catch (...) {
+        fmTable->enteredRow = 0;
+        throw;
+    }
+    fmTable->enteredRow = 0;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -634,10 +675,7 @@ void TfmGame::keyReleaseEvent(QKeyEvent* event)
 void TfmGame::fastDrop()
 {
     auto& s = GameState;
-    if (s.SoundReady)
-        mpBoom.rewind();
-    if (s.SoundReady && s.EffectsOn)
-        mpDown.play();
+    sound.dropStarted();
     s.DropHeld = true;
     tZintra.setInterval(cycle::interval(s));
 }
@@ -697,14 +735,9 @@ void TfmGame::FormKeyDown(int& key, TShiftState shift)
     case VK_F6: sbTableClick(); break;
     case VK_F7: sbMSelectClick(); break;
     case VK_F8:
-        if (s.SoundReady) {
-            if (s.EffectsOn) {
-                s.EffectsOn = 0;
-                sbSound->show();
-            } else {
-                s.EffectsOn = -1;
-                sbSound->hide();
-            }
+        if (sound.SoundReady) {
+            sound.effectsSwitched();
+            sbSound->setVisible(!sound.EffectsOn);
         }
         break;
     case VK_F9: sbMPlayClick(); break;

@@ -1,16 +1,17 @@
 #pragma once
 
 // The game window: the playfield, the side panel, the command buttons, the game
-// timer and the keyboard. Its methods are the game's cycle and commands.
+// timer and the keyboard. Its handlers run the rules of game/Cycle on the game's
+// state, draw what changed and tell the sound what happened.
 
 #include "game/Cycle.h"
 #include "game/GameState.h"
 #include "platform/FileDialog.h"
 #include "platform/Form.h"
 #include "platform/Keys.h"
-#include "platform/MediaPlayer.h"
 #include "platform/Timer.h"
 #include "platform/Widgets.h"
+#include "sound/GameSound.h"
 
 #include <QImage>
 #include <QProgressBar>
@@ -22,8 +23,13 @@
 class TfmGame : public platform::Form {
     Q_OBJECT
 public:
-    TfmGame();
+    // The state and the sound belong to the program (app/Startup); the window
+    // works on them.
+    TfmGame(TGameState& state, GameSound& sound);
     ~TfmGame() override;
+
+    TGameState& GameState;
+    GameSound& sound;
 
     void FormCreate() override;
     void FormClose() override;
@@ -65,11 +71,9 @@ public:
     void FormKeyDown(int& key, platform::TShiftState shift);
     void FormKeyUp(int& key, platform::TShiftState shift);
 
-    // Sound and music.
+    // Music.
     void sbMPlayClick();
     void sbMSelectClick();
-    void tMidiTimer();
-    void StartMusic();
 
     // Randomness: seeded from the clock at each new game unless a seed (and the
     // first two figures) were injected for a reproducible game.
@@ -101,14 +105,7 @@ public:
     platform::SpeedButton* sbQuit;
     platform::SpeedButton* sbSound;
     platform::SpeedButton* sbInit;
-    platform::MediaPlayer mpMidi{QStringLiteral("mpMidi")};
-    platform::MediaPlayer mpBoom{QStringLiteral("mpBoom")};
-    platform::MediaPlayer mpDown{QStringLiteral("mpDown")};
-    platform::MediaPlayer mpTable{QStringLiteral("mpTable")};
-    platform::MediaPlayer mpCong{QStringLiteral("mpCong")};
-    platform::MediaPlayer mpLine{QStringLiteral("mpLine")};
     platform::Timer tZintra;
-    platform::Timer tMidi{440};
     platform::OpenDialog odMidi;
 
 protected:
@@ -119,7 +116,7 @@ protected:
 private:
     void layOut();
     void loadPictures();
-    void openPlayers();
+    void showProgress();
     void setIntervalFromLevel();
     void fastDrop();
     void moveFigure(int d);

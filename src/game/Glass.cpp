@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-TGameState GameState;
-
 int LevelInterval(int level)
 {
     return int(std::max<std::int64_t>(MinInterval, SlowestInterval - 165 * std::int64_t(level)));

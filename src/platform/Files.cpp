@@ -23,11 +23,12 @@ void setFileFaultHook(FileFaultHook hook)
     faultHook() = std::move(hook);
 }
 
+static std::optional<QString> injectedFault(FileOp op, const QString& fileName);
+
 void checkFileFault(FileOp op, const QString& fileName)
 {
-    if (faultHook())
-        if (auto text = faultHook()(op, fileName))
-            throw IoError(*text, fileName);
+    if (auto text = injectedFault(op, fileName))
+        throw IoError(*text, fileName);
 }
 
 static QString systemError(int error)
@@ -43,25 +44,44 @@ bool fileExists(const QString& fileName)
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool pathExists(const QString& fileName)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
+}
+
+static std::optional<QString> injectedFault(FileOp op, const QString& fileName)
+{
+    return faultHook() ? faultHook()(op, fileName) : std::nullopt;
+}
+
 // Opens with O_NONBLOCK (a FIFO without a writer or reader answers at once),
 // checks the kind of file on the open descriptor, then switches back to
-// blocking I/O and hands the descriptor to QFile.
-static void openChecked(QFile& file, int flags, QIODevice::OpenMode mode)
+// blocking I/O and hands the descriptor to QFile. Returns the reason when it
+// cannot.
+static std::optional<QString> tryOpen(QFile& file, int flags, QIODevice::OpenMode mode)
 {
     const QString name = file.fileName();
     const int fd = ::open(QFile::encodeName(name).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw IoError(errno == ENXIO ? NotRegular : systemError(errno), name);
+        return errno == ENXIO ? NotRegular : systemError(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw IoError(NotRegular, name);
+        return NotRegular;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw IoError(file.errorString(), name);
+        return file.errorString();
     }
+    return std::nullopt;
+}
+
+static void openChecked(QFile& file, int flags, QIODevice::OpenMode mode)
+{
+    if (auto error = tryOpen(file, flags, mode))
+        throw IoError(*error, file.fileName());
 }
 
 void openRegularFile(QFile& file)
@@ -101,6 +121,27 @@ QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
     QFile file(fileName);
     openRegularFile(file);
     QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        throw IoError(file.errorString(), fileName);
+    return bytes;
+}
+
+std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes)
+{
+    QFile file(fileName);
+    if (injectedFault(FileOp::Read, fileName) || tryOpen(file, O_RDONLY, QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray readWholeFile(const QString& fileName)
+{
+    QFile file(fileName);
+    openRegularFile(file);
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IoError(file.errorString(), fileName);
     return bytes;

@@ -30,6 +30,10 @@ void checkFileFault(FileOp op, const QString& fileName);
 // Whether a regular file of that name exists (a folder, FIFO or device does not count).
 bool fileExists(const QString& fileName);
 
+// Whether anything of that name exists (a file, a folder, a FIFO): what a
+// chosen name is checked with before it is opened, which says more if it fails.
+bool pathExists(const QString& fileName);
+
 // Opens a regular file for reading without ever blocking on it; throws IoError
 // when it cannot be opened or is not a regular file.
 void openRegularFile(QFile& file);
@@ -45,6 +49,13 @@ void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& f
 // Reads at most `maxBytes` from the start of the file. Throws IoError when it
 // cannot be opened or read.
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes);
+
+// As readFileHead, but a file that cannot be opened or read (usually: there is
+// none yet) gives nothing instead of an error.
+std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes);
+
+// Reads the whole file. Throws IoError when it cannot be opened or read.
+QByteArray readWholeFile(const QString& fileName);
 
 // Replaces the file as a whole: a temporary file in the same folder, written,
 // synced and renamed over the old one. On any failure (a full disk, a size

@@ -1,20 +1,26 @@
-#include "game/Game_fm.h"
+#include "sound/GameSound.h"
 
+#include "platform/ErrorBox.h"
+#include "platform/Files.h"
+#include "platform/IoError.h"
 #include "platform/MessageBox.h"
 #include "sound/MusicProgress.h"
 
-#include <QFileInfo>
 #include <cstdio>
-
-// The game window's sound: opening the six players, the music switch, the music
-// choice and the progress bar. The effects are played where the game's events
-// happen (Game_fm.cpp).
+#include <initializer_list>
 
 using namespace platform;
 
-void TfmGame::openPlayers()
+const QString GameSound::NoDeviceText = QStringLiteral("Sound driver not found. Sound effects and music disabled.");
+
+GameSound::GameSound()
 {
-    GameState.SoundReady = -1;
+    tMidi.onTimer = guarded([this] { tMidiTimer(); });
+}
+
+void GameSound::opened()
+{
+    SoundReady = -1;
     // The effects need only the sound device. Music needs a soundfont too;
     // without one (or with music that cannot be read) only the music is off,
     // and the player is told why.
@@ -33,80 +39,147 @@ void TfmGame::openPlayers()
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ZINTRA: no sound: %s\n", e.what());
-        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"),
-                   MsgButtons::Ok, true);
-        GameState.SoundReady = 0;
+        messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
+        SoundReady = 0;
         return;
     }
     if (!musicOff.isEmpty()) {
         std::fprintf(stderr, "ZINTRA: no music: %s\n", qPrintable(musicOff));
         messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(musicOff), QStringLiteral("ZINTRA"));
     }
+    if (MusicOn)
+        startMusic();
 }
 
-void TfmGame::StartMusic()
+void GameSound::startMusic()
 {
-    if (!GameState.SoundReady || !GameState.MusicOn || !mpMidi.isOpen())
+    if (!SoundReady || !MusicOn || !mpMidi.isOpen())
         return;
     mpMidi.play();
-    pbMidi->setValue(0);
-    pbMidi->show();
+    showProgress(true, 0);
     tMidi.setEnabled(true);
 }
 
-void TfmGame::sbMPlayClick()
+void GameSound::showProgress(bool shown, int percent)
 {
-    auto& s = GameState;
-    if (!s.SoundReady)
+    if (shown == progressShown_ && percent == progress_)
         return;
-    if (s.MusicOn) {
-        s.MusicOn = 0;
+    progressShown_ = shown;
+    progress_ = percent;
+    if (onProgress)
+        onProgress();
+}
+
+void GameSound::dropStarted()
+{
+    if (!SoundReady)
+        return;
+    mpBoom.rewind();
+    if (EffectsOn)
+        mpDown.play();
+}
+
+void GameSound::ticked(const cycle::TickOutcome& outcome)
+{
+    if (!SoundReady)
+        return;
+    if (outcome.landed()) {
+        mpDown.rewind();
+        if (EffectsOn)
+            (outcome.rowsRemoved > 0 ? mpLine : mpBoom).play();
+    }
+    if (outcome.kind == cycle::TickOutcome::Kind::GameOver)
+        return;
+    if (MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
+        mpMidi.rewind();
+        mpMidi.play();
+    }
+}
+
+void GameSound::paused()
+{
+    if (!SoundReady)
+        return;
+    mpLine.rewind();
+    mpBoom.rewind();
+    mpDown.rewind();
+    mpMidi.stop();
+}
+
+void GameSound::resumed()
+{
+    if (SoundReady && MusicOn && mpMidi.isOpen())
+        mpMidi.play();
+}
+
+void GameSound::tableShown()
+{
+    if (!SoundReady)
+        return;
+    mpCong.rewind();
+    if (EffectsOn)
+        mpTable.play();
+}
+
+void GameSound::entryAsked()
+{
+    if (SoundReady && EffectsOn)
+        mpCong.play();
+}
+
+void GameSound::effectsSwitched()
+{
+    if (SoundReady)
+        EffectsOn = EffectsOn ? 0 : -1;
+}
+
+void GameSound::musicSwitched()
+{
+    if (!SoundReady)
+        return;
+    if (MusicOn) {
+        MusicOn = 0;
         mpMidi.stop();
         tMidi.setEnabled(false);
-        pbMidi->hide();
+        showProgress(false, progress_);
     } else {
-        s.MusicOn = -1;
+        MusicOn = -1;
         // A music file that failed to open counts as closed and silent.
         if (mpMidi.isOpen())
             mpMidi.play();
         tMidi.setEnabled(true);
-        pbMidi->show();
+        showProgress(true, progress_);
     }
 }
 
-void TfmGame::sbMSelectClick()
+void GameSound::musicChosen(const QString& fileName)
 {
-    auto& s = GameState;
-    if (s.Paused)
-        return;
-    if (!s.SoundReady) {
-        messageBox(QStringLiteral("Sound driver not found. Sound effects and music disabled."), QStringLiteral("ZINTRA"));
-        return;
-    }
-    if (s.GameOn)
-        sbPauseClick();
-    const auto chosen = odMidi.execute();  // keeps the current directory
-    if (!chosen) {
-        sbPauseClick();
-        return;
-    }
-    if (!QFileInfo::exists(*chosen))
+    if (!pathExists(fileName))
         messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
     mpMidi.close();
-    mpMidi.FileName = *chosen;
-    mpMidi.open();  // a failure ends the command here: the game stays paused
-    if (s.MusicOn) {
+    mpMidi.FileName = fileName;
+    mpMidi.open();
+    if (MusicOn) {
         mpMidi.play();
-        pbMidi->setValue(0);
-        pbMidi->show();
+        showProgress(true, 0);
         tMidi.setEnabled(true);
     }
-    sbPauseClick();
 }
 
-void TfmGame::tMidiTimer()
+void GameSound::closing()
+{
+    tMidi.setEnabled(false);
+    if (SoundReady)
+        runHandler([this] { mpBoom.play(); });
+    for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
+        try {
+            p->close();
+        } catch (...) {
+        }
+}
+
+void GameSound::tMidiTimer()
 {
     // A music file that failed to open counts as closed and silent: 0.
-    pbMidi->setValue(mpMidi.isOpen() ? MusicPercent(mpMidi.position(), mpMidi.length()) : 0);
+    showProgress(progressShown_, mpMidi.isOpen() ? MusicPercent(mpMidi.position(), mpMidi.length()) : 0);
 }
-

@@ -22,12 +22,12 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     sim::Driver driver(*platform::Application::instance());
-    QVERIFY(fmGame->mpMidi.isOpen());
+    QVERIFY(fmGame->sound.mpMidi.isOpen());
     QVERIFY(QFile::remove("mid1.mid"));
     QVERIFY(QFile::exists("wav4.wav"));
     fmGame->close();
     QCOMPARE(QFileInfo("zintra.zin").size(), 532);
-    QVERIFY(!fmGame->mpMidi.isOpen() && !fmGame->mpBoom.isOpen());
+    QVERIFY(!fmGame->sound.mpMidi.isOpen() && !fmGame->sound.mpBoom.isOpen());
     QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"zintra.dat", "zintra.zin"}));
 }
 

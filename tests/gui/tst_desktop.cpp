@@ -8,7 +8,7 @@
 #include "dialogs/Boss_fm.h"
 #include "files/Archive.h"
 #include "game/Game_fm.h"
-#include "game/Pictures.h"
+#include "files/Pictures.h"
 
 class TestDesktop : public QObject {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include "files/Table_fm.h"
 #include "files/Top10.h"
 #include "game/Game_fm.h"
-#include "game/Pictures.h"
+#include "files/Pictures.h"
 #include "game/Glass.h"
 
 #include <QScreen>
@@ -59,7 +59,7 @@ void TestGame::startGame(int current, int next, const QStringList& options)
 {
     // Neither a reset nor a new game ends a drop in progress; each case starts
     // without one.
-    GameState.DropHeld = false;
+    fmGame->GameState.DropHeld = false;
     run(QStringList{"key F12", "seed 7", "level 1", "option next on", "option colors on", "option random off",
                     "option dropkey off"}
         + options + QStringList{QStringLiteral("new %1 %2").arg(current).arg(next)});
@@ -90,22 +90,22 @@ void TestGame::fourRowsScore()
     QFETCH(bool, preview);
     QFETCH(int, score);
     startGame(1, 0, {preview ? "option next on" : "option next off"});
-    QCOMPARE(GameState.FigRow, 0);  // the new game's first tick ran at once
+    QCOMPARE(fmGame->GameState.FigRow, 0);  // the new game's first tick ran at once
     run({"row 12 .7777777", "row 13 .7777777", "row 14 .7777777", "row 15 .7777777", "key Up", "key Left",
          "key Left", "key Left", "tick 14"});
-    QCOMPARE(GameState.FigRow, 14);
-    QCOMPARE(GameState.Score, 0);
+    QCOMPARE(fmGame->GameState.FigRow, 14);
+    QCOMPARE(fmGame->GameState.Score, 0);
     run({"tick"});
-    QCOMPARE(GameState.Score, score);
-    QCOMPARE(GameState.Lines, 4);
-    QCOMPARE(GameState.LevelLines, 4);
+    QCOMPARE(fmGame->GameState.Score, score);
+    QCOMPARE(fmGame->GameState.Lines, 4);
+    QCOMPARE(fmGame->GameState.LevelLines, 4);
     for (int r = 2; r < 16; ++r)
         for (int c = 0; c < 8; ++c)
-            QCOMPARE(int(GameState.cell(c, r)), 0);
+            QCOMPARE(int(fmGame->GameState.cell(c, r)), 0);
     // the square entered at its column 3 in row 0
-    QCOMPARE(int(GameState.CurFig), 0);
-    QCOMPARE(GameState.FigCol, 3);
-    QCOMPARE(int(GameState.cell(3, 0)), 3);
+    QCOMPARE(int(fmGame->GameState.CurFig), 0);
+    QCOMPARE(fmGame->GameState.FigCol, 3);
+    QCOMPARE(int(fmGame->GameState.cell(3, 0)), 3);
 }
 
 void TestGame::levelRise_data()
@@ -128,16 +128,16 @@ void TestGame::levelRise()
     QFETCH(int, levelLines);
     QFETCH(int, interval);
     startGame(1, 0);
-    GameState.LevelLines = levelLinesBefore;
+    fmGame->GameState.LevelLines = levelLinesBefore;
     QStringList script;
     for (int r = 16 - fullRows; r < 16; ++r)
         script << QStringLiteral("row %1 .7777777").arg(r);
     run(script + QStringList{"key Up", "key Left", "key Left", "key Left", "tick 15"});
-    QCOMPARE(GameState.Level, level);
-    QCOMPARE(GameState.LevelLines, levelLines);
+    QCOMPARE(fmGame->GameState.Level, level);
+    QCOMPARE(fmGame->GameState.LevelLines, levelLines);
     QCOMPARE(fmGame->tZintra.interval(), interval);
     // the landing scored at the level before the rise
-    QCOMPARE(GameState.Score, fullRows * 90 + 10);
+    QCOMPARE(fmGame->GameState.Score, fullRows * 90 + 10);
 }
 
 void TestGame::gameOverStillCountsRemovedRows()
@@ -156,7 +156,7 @@ void TestGame::gameOverStillCountsRemovedRows()
     QVERIFY(out.contains("score 0 lines 0 level 0 levellines 0"));
     QVERIFY(out.contains("gameon 0 paused 0 dropheld 0 timer off interval 1485"));
     QVERIFY(!fmGame->pbField->isVisible());
-    QCOMPARE(int(GameState.cell(4, 1)), 1);
+    QCOMPARE(int(fmGame->GameState.cell(4, 1)), 1);
     QCOMPARE(fmTable->enteredRow, 0);
     for (auto* b : fmGame->sbNext)
         QVERIFY(b->flat());
@@ -182,10 +182,10 @@ void TestGame::blockedEntry()
     startGame(0, nextFigure);
     run({"key Left", "key Left", "key Left", "row 0 ..1.....", "row 1 ..1.....", "row 2 11......", "name Tester",
          "tick"});
-    QCOMPARE(GameState.GameOn, !gameOver);
+    QCOMPARE(fmGame->GameState.GameOn, !gameOver);
     if (!gameOver) {
-        QCOMPARE(GameState.FigCol, column);
-        QCOMPARE(GameState.FigRow, 0);
+        QCOMPARE(fmGame->GameState.FigCol, column);
+        QCOMPARE(fmGame->GameState.FigRow, 0);
     }
 }
 
@@ -204,41 +204,41 @@ void TestGame::fastDrop()
     startGame(0, 0, {QStringLiteral("level %1").arg(level), dropKey ? "option dropkey on" : "option dropkey off"});
     const int levelInterval = LevelInterval(level);
     run({"keydown Space"});
-    QVERIFY(GameState.DropHeld);
+    QVERIFY(fmGame->GameState.DropHeld);
     QCOMPARE(fmGame->tZintra.interval(), 30);
     run({"keydown Space", "keydown Down", "tick 5"});  // auto-repeat while a drop runs: ignored
-    QCOMPARE(GameState.Score, dropKey ? 0 : 5);
+    QCOMPARE(fmGame->GameState.Score, dropKey ? 0 : 5);
     if (dropKey) {
         run({"keyup Space"});
-        QVERIFY(!GameState.DropHeld);
+        QVERIFY(!fmGame->GameState.DropHeld);
         QCOMPARE(fmGame->tZintra.interval(), levelInterval);
         return;
     }
     run({"keyup Space"});  // the release changes nothing with this option off
-    QVERIFY(GameState.DropHeld);
+    QVERIFY(fmGame->GameState.DropHeld);
     QCOMPARE(fmGame->tZintra.interval(), 30);
     run({"tick 10"});  // rows 6..14, then the landing
-    QVERIFY(!GameState.DropHeld);
+    QVERIFY(!fmGame->GameState.DropHeld);
     QCOMPARE(fmGame->tZintra.interval(), levelInterval);
-    QCOMPARE(GameState.Score, 5 + 9 + FigureScore(level, 0));
+    QCOMPARE(fmGame->GameState.Score, 5 + 9 + FigureScore(level, 0));
     run({"keydown Space"});  // the held key's next repeat starts a new drop
-    QVERIFY(GameState.DropHeld);
+    QVERIFY(fmGame->GameState.DropHeld);
 }
 
 void TestGame::movesAndTurnsAtTheWalls()
 {
     startGame(0, 0);
     run({"key Left", "key Left", "key Left", "key Left"});
-    QCOMPARE(GameState.FigCol, 0);
+    QCOMPARE(fmGame->GameState.FigCol, 0);
     run({"key Ctrl+Right", "key Right", "key Right", "key Right", "key Right", "key Right", "key Right"});
-    QCOMPARE(GameState.FigCol, 6);  // the square touches column 7
-    const auto cells = GameState.FigCells;
+    QCOMPARE(fmGame->GameState.FigCol, 6);  // the square touches column 7
+    const auto cells = fmGame->GameState.FigCells;
     run({"key Up"});
-    QCOMPARE(GameState.FigCells, cells);
-    QCOMPARE(int(GameState.cell(7, 0)), 3);  // drawn again where it was
+    QCOMPARE(fmGame->GameState.FigCells, cells);
+    QCOMPARE(int(fmGame->GameState.cell(7, 0)), 3);  // drawn again where it was
     run({"key F5", "key Left", "key Space"});  // nothing while paused
-    QCOMPARE(GameState.FigCol, 6);
-    QVERIFY(!GameState.DropHeld);
+    QCOMPARE(fmGame->GameState.FigCol, 6);
+    QVERIFY(!fmGame->GameState.DropHeld);
 }
 
 void TestGame::pauseAroundDialogs_data()
@@ -274,8 +274,8 @@ void TestGame::pauseAroundDialogs()
     else
         QVERIFY2(std::any_of(out.begin(), out.end(), [&](const QString& l) { return l.startsWith(window + ":"); }),
                  qPrintable(out.join('\n')));
-    QCOMPARE(GameState.Paused, pausedAfter);
-    QVERIFY(GameState.GameOn);
+    QCOMPARE(fmGame->GameState.Paused, pausedAfter);
+    QVERIFY(fmGame->GameState.GameOn);
     QCOMPARE(fmGame->tZintra.enabled(), !pausedAfter);
     QCOMPARE(fmGame->sbSave->isEnabled(), !pausedAfter);
 }
@@ -283,37 +283,37 @@ void TestGame::pauseAroundDialogs()
 void TestGame::deactivation()
 {
     run({"key F12", "deactivate"});
-    QVERIFY(!GameState.GameOn);
+    QVERIFY(!fmGame->GameState.GameOn);
     startGame(0, 0);
     run({"deactivate"});
-    QVERIFY(GameState.Paused);
+    QVERIFY(fmGame->GameState.Paused);
     run({"deactivate"});  // coming back does not resume; another deactivation changes nothing
-    QVERIFY(GameState.Paused);
+    QVERIFY(fmGame->GameState.Paused);
 }
 
 void TestGame::pauseAndReset()
 {
     startGame(0, 0);
     run({"key F5"});
-    QVERIFY(GameState.Paused);
+    QVERIFY(fmGame->GameState.Paused);
     QVERIFY(!fmGame->tZintra.enabled());
     QVERIFY(!fmGame->sbNewGame->isEnabled());
     QVERIFY(fmGame->sbPause->isEnabled());
     // while paused the field shows the pause picture
     QCOMPARE(fmGame->pbField->surface().pixel(72, 144), CellPictures[8].pixel(72, 144));
     run({"key Enter"});  // Enter toggles the pause during a game
-    QVERIFY(!GameState.Paused);
+    QVERIFY(!fmGame->GameState.Paused);
     run({"key F5", "key F12"});  // reset from paused: resumes, then ends
-    QVERIFY(!GameState.GameOn);
-    QVERIFY(!GameState.Paused);
-    QCOMPARE(GameState.Level, 0);
+    QVERIFY(!fmGame->GameState.GameOn);
+    QVERIFY(!fmGame->GameState.Paused);
+    QCOMPARE(fmGame->GameState.Level, 0);
     QCOMPARE(fmGame->lbScore->caption(), QStringLiteral("0"));
     QVERIFY(!fmGame->sbPause->isEnabled());
     QVERIFY(!fmGame->sbSave->isEnabled());
     QVERIFY(fmGame->sbNewGame->isEnabled());
     const auto out = run({"key Enter"});  // with no game, Enter opens the New game dialog
     QCOMPARE(out.value(0), QStringLiteral("window New game: "));
-    QVERIFY(GameState.GameOn);
+    QVERIFY(fmGame->GameState.GameOn);
 }
 
 void TestGame::drawingPositions()
@@ -362,18 +362,18 @@ void TestGame::previewPositions()
 void TestGame::newGameDialog()
 {
     startGame(2, 3, {"level 7"});
-    QCOMPARE(GameState.Level, 7);
+    QCOMPARE(fmGame->GameState.Level, 7);
     QCOMPARE(fmGame->tZintra.interval(), 495);
     run({"tick 2", "newcancel"});  // Cancel during a game resumes it, nothing else
-    QVERIFY(GameState.GameOn && !GameState.Paused);
-    QCOMPARE(GameState.FigRow, 2);
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);
+    QCOMPARE(fmGame->GameState.FigRow, 2);
     QCOMPARE(fmNew->rgLevel->itemIndex(), 6);  // the choice lasts for the run
     QCOMPARE(fmNew->tag, 1);
     // Play during a game drops it without a result and starts anew
     const auto out = run({"new 4 4"});
     QVERIFY(out.isEmpty());
-    QCOMPARE(GameState.FigRow, 0);
-    QCOMPARE(int(GameState.CurFig), 4);
+    QCOMPARE(fmGame->GameState.FigRow, 0);
+    QCOMPARE(int(fmGame->GameState.CurFig), 4);
     QCOMPARE(fmNew->tag, 2);
 }
 
@@ -382,10 +382,10 @@ void TestGame::colourChoice()
     startGame(2, 3, {"option colors off", "option random on"});
     QVERIFY(!fmNew->cbRndColor->isEnabled());
     QVERIFY(fmNew->cbRndColor->isChecked());  // greyed, but keeps its tick
-    QCOMPARE(GameState.FigColor, 7);
+    QCOMPARE(fmGame->GameState.FigColor, 7);
     startGame(2, 3, {"option colors on", "option random off"});
     QVERIFY(fmNew->cbRndColor->isEnabled());
-    QCOMPARE(GameState.FigColor, int(FigureColors[2]));
+    QCOMPARE(fmGame->GameState.FigColor, int(FigureColors[2]));
     QVERIFY(!fmNew->cbTurbo->isEnabled());
     QVERIFY(!fmNew->cbRules->isEnabled());
 }
@@ -397,20 +397,20 @@ void TestGame::altEnterCentres()
     run({"key Alt+Enter"});
     const QSize screen = fmGame->screen()->geometry().size();
     QCOMPARE(fmGame->pos(), platform::Form::centredPosition(screen, QSize(257, 370)));
-    QVERIFY(GameState.GameOn && !GameState.Paused);
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);
 }
 
 void TestGame::effectsSwitch()
 {
-    QVERIFY(GameState.SoundReady);  // SDL's dummy driver
-    QVERIFY(GameState.EffectsOn);
+    QVERIFY(fmGame->sound.SoundReady);  // SDL's dummy driver
+    QVERIFY(fmGame->sound.EffectsOn);
     QVERIFY(fmGame->sbSound->isHidden());
     run({"key F8"});
-    QCOMPARE(GameState.EffectsOn, 0);
+    QCOMPARE(fmGame->sound.EffectsOn, 0);
     QVERIFY(!fmGame->sbSound->isHidden());
     QVERIFY(!fmGame->sbSound->isEnabled());
     run({"key F8"});
-    QCOMPARE(GameState.EffectsOn, -1);
+    QCOMPARE(fmGame->sound.EffectsOn, -1);
     QVERIFY(fmGame->sbSound->isHidden());
 }
 
@@ -421,10 +421,10 @@ void TestGame::realKeyEventsReachTheGame()
     fmGame->move(3, 5);
     QTest::keyClick(fmGame, Qt::Key_Return, Qt::AltModifier);
     QCOMPARE(fmGame->pos(), platform::Form::centredPosition(fmGame->screen()->geometry().size(), QSize(257, 370)));
-    QVERIFY(!GameState.Paused);
+    QVERIFY(!fmGame->GameState.Paused);
     QTest::keyClick(fmGame, Qt::Key_Tab);  // no focus move, nothing happens
     QTest::keyClick(fmGame, Qt::Key_Left);
-    QCOMPARE(GameState.FigCol, 2);
+    QCOMPARE(fmGame->GameState.FigCol, 2);
     auto* app = platform::Application::instance();
     QTest::keyClick(fmGame, Qt::Key_Backspace);
     QVERIFY(app->isMinimized());

@@ -23,7 +23,7 @@ void TestNoSound::noDevice()
     sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
     // The driver prints every box; the beep is seen through our own hook on top.
     QCOMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
-    QCOMPARE(GameState.SoundReady, 0);
+    QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
 
     platform::setMessageBoxHook([&](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
@@ -34,8 +34,8 @@ void TestNoSound::noDevice()
     shown.clear();
     QVERIFY(!driver.run("key F8"));
     QVERIFY(!driver.run("key F9"));
-    QCOMPARE(GameState.EffectsOn, -1);
-    QCOMPARE(GameState.MusicOn, -1);
+    QCOMPARE(fmGame->sound.EffectsOn, -1);
+    QCOMPARE(fmGame->sound.MusicOn, -1);
     QVERIFY(fmGame->sbSound->isHidden());
     QVERIFY(!driver.run("key F7"));
     QCOMPARE(shown, QStringList{"ZINTRA: Sound driver not found. Sound effects and music disabled."});
@@ -43,7 +43,7 @@ void TestNoSound::noDevice()
     // a game runs silently
     QVERIFY(!driver.run("new 0 0"));
     QVERIFY(!driver.run("tick 20"));
-    QVERIFY(GameState.GameOn);
+    QVERIFY(fmGame->GameState.GameOn);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestNoSound)

@@ -59,15 +59,15 @@ void TestSaveGame::save(int slot, const std::optional<QString>& name)
 
 void TestSaveGame::saveThenLoad()
 {
-    GameState.DropHeld = false;
+    fmGame->GameState.DropHeld = false;
     QVERIFY(!driver_->runScript({"key F12", "option colors off", "option dropkey on", "new 2 5", "tick 3", "key Left",
                                  "key Up", "row 15 1234567."}));
-    const auto glass = GameState.Glass;
-    const int row = GameState.FigRow, col = GameState.FigCol, rot = GameState.FigRot;
-    const int score = GameState.Score;
+    const auto glass = fmGame->GameState.Glass;
+    const int row = fmGame->GameState.FigRow, col = fmGame->GameState.FigCol, rot = fmGame->GameState.FigRot;
+    const int score = fmGame->GameState.Score;
     save(3, QStringLiteral("Evening game"));
-    QVERIFY(GameState.GameOn && !GameState.Paused);  // resumed after the save
-    QCOMPARE(GameState.Glass, glass);                   // the figure is back in the glass
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);  // resumed after the save
+    QCOMPARE(fmGame->GameState.Glass, glass);                   // the figure is back in the glass
 
     const TSavedGame stored = savedgame::decode(guitest::readAll("zintra3.sav"));
     QCOMPARE(stored.Name, QByteArray("Evening game"));
@@ -88,16 +88,16 @@ void TestSaveGame::saveThenLoad()
     fmGame->sbLoadClick();
     QCOMPARE(captionShown, QStringLiteral("Evening game"));
     QVERIFY(!QFile::exists("zintra3.sav"));  // loading empties the slot
-    QCOMPARE(GameState.Glass, glass);
-    QCOMPARE(GameState.FigRow, row);  // the resume's fall step brought it back
-    QCOMPARE(GameState.FigCol, col);
-    QCOMPARE(int(GameState.FigRot), rot);
-    QCOMPARE(GameState.Score, score);
+    QCOMPARE(fmGame->GameState.Glass, glass);
+    QCOMPARE(fmGame->GameState.FigRow, row);  // the resume's fall step brought it back
+    QCOMPARE(fmGame->GameState.FigCol, col);
+    QCOMPARE(int(fmGame->GameState.FigRot), rot);
+    QCOMPARE(fmGame->GameState.Score, score);
     QVERIFY(!fmNew->cbColors->isChecked());
     QVERIFY(!fmNew->cbRndColor->isEnabled());
     QVERIFY(fmNew->cbDownKey->isChecked());
-    QVERIFY(GameState.GameOn && !GameState.Paused && !GameState.GameLoaded);
-    QCOMPARE(GameState.FigColor, 7);
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused && !fmGame->GameState.GameLoaded);
+    QCOMPARE(fmGame->GameState.FigColor, 7);
 
     // The chooser shows the slot empty again.
     guitest::ModalHelper again;
@@ -127,7 +127,7 @@ void TestSaveGame::names()
     QFETCH(std::optional<QString>, typed);
     QFETCH(QByteArray, stored);
     QFile::remove("zintra5.sav");
-    GameState.DropHeld = false;
+    fmGame->GameState.DropHeld = false;
     QVERIFY(!driver_->runScript({"new 0 0"}));
     save(5, typed);
     if (stored.isEmpty()) {
@@ -141,13 +141,13 @@ void TestSaveGame::loadingAnEmptySlotChangesNothing()
 {
     QFile::remove("zintra1.sav");
     QVERIFY(!driver_->runScript({"new 0 0", "tick 2"}));
-    const auto glass = GameState.Glass;
+    const auto glass = fmGame->GameState.Glass;
     guitest::ModalHelper helper;
     helper.formAnswers.push_back([](platform::Form*) { fmLoadSave->bbSave[0]->click(); });
     fmGame->sbLoadClick();
     QVERIFY(helper.boxes.isEmpty());
-    QCOMPARE(GameState.Glass, glass);
-    QVERIFY(GameState.GameOn && !GameState.Paused && !GameState.GameLoaded);
+    QCOMPARE(fmGame->GameState.Glass, glass);
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused && !fmGame->GameState.GameLoaded);
 }
 
 namespace {
@@ -225,15 +225,15 @@ void TestSaveGame::valuesPlayCannotProduce()
     driver_->output = {};
     if (loads) {
         QVERIFY(!QFile::exists("zintra2.sav"));
-        QVERIFY(GameState.GameOn);
-        QCOMPARE(GameState.Score, g.Score);
+        QVERIFY(fmGame->GameState.GameOn);
+        QCOMPARE(fmGame->GameState.Score, g.Score);
         QVERIFY2(out.size() == 1, qPrintable(out.join('\n')));  // the chooser only
         return;
     }
     QCOMPARE(out, (QStringList{"window Load game: Select game for load",
                                "window Zintra Classic 1.03: The saved game is damaged: zintra2.sav"}));
     QCOMPARE(guitest::readAll("zintra2.sav"), bytes);  // kept for the player to look at
-    QVERIFY(!GameState.GameOn);
+    QVERIFY(!fmGame->GameState.GameOn);
 }
 
 void TestSaveGame::scoreStopsAtTheLargestValue()
@@ -246,7 +246,7 @@ void TestSaveGame::scoreStopsAtTheLargestValue()
     f.write(savedgame::encode(g));
     f.close();
     QVERIFY(!driver_->runScript({"key F12", "option dropkey off", "load 4", "key Space", "tick 20"}));
-    QCOMPARE(GameState.Score, INT_MAX);
+    QCOMPARE(fmGame->GameState.Score, INT_MAX);
     QCOMPARE(fmGame->lbScore->caption(), QString::number(INT_MAX));
 }
 
@@ -267,7 +267,7 @@ void TestSaveGame::failedSaveKeepsTheSlot()
     QCOMPARE(out.last(), QStringLiteral("window Zintra Classic 1.03: File too large: zintra1.sav"));
     QCOMPARE(guitest::readAll("zintra1.sav"), first);
     QCOMPARE(QDir().entryList({"zintra1.sav*"}, QDir::Files | QDir::Hidden), QStringList{"zintra1.sav"});
-    QVERIFY(GameState.GameOn && !GameState.Paused);  // the game goes on
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);  // the game goes on
 }
 
 ZINTRA_GUI_TEST_MAIN(TestSaveGame)

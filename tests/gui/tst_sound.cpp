@@ -57,7 +57,7 @@ QStringList TestSound::run(const QStringList& script)
 
 void TestSound::startGame(int current, int next)
 {
-    GameState.DropHeld = false;
+    fmGame->GameState.DropHeld = false;
     run({"key F12", "option next on", "level 1", QStringLiteral("new %1 %2").arg(current).arg(next)});
     ops_.clear();
 }
@@ -87,10 +87,10 @@ void TestSound::startUpPlaysMusic()
 {
     QCOMPARE(startOps_, (QStringList{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open",
                                      "mpLine open", "mpMidi play"}));
-    QVERIFY(GameState.SoundReady);
+    QVERIFY(fmGame->sound.SoundReady);
     QVERIFY(fmGame->pbMidi->isVisible());
-    QVERIFY(fmGame->tMidi.enabled());
-    QVERIFY(fmGame->mpMidi.length() >= 60000);
+    QVERIFY(fmGame->sound.tMidi.enabled());
+    QVERIFY(fmGame->sound.mpMidi.length() >= 60000);
 }
 
 void TestSound::eventTable_data()
@@ -131,14 +131,14 @@ void TestSound::eventTable()
     QFETCH(QStringList, trigger);
     QFETCH(QStringList, operations);
     QFile::remove("zintra.top");
-    GameState.EffectsOn = effects ? -1 : 0;
-    GameState.MusicOn = -1;
+    fmGame->sound.EffectsOn = effects ? -1 : 0;
+    fmGame->sound.MusicOn = -1;
     startGame(0, 0);
     run(setup);
-    GameState.Score = 500;  // enough for a TOP10 entry when the game ends
+    fmGame->GameState.Score = 500;  // enough for a TOP10 entry when the game ends
     ops_.clear();
     run(trigger);
-    GameState.EffectsOn = -1;
+    fmGame->sound.EffectsOn = -1;
     QCOMPARE(ops_.join(", "), operations.join(", "));
 }
 
@@ -148,16 +148,16 @@ void TestSound::musicSwitch()
     ops_.clear();
     run({"key F9"});
     QCOMPARE(ops_, QStringList{"mpMidi stop"});
-    QCOMPARE(GameState.MusicOn, 0);
+    QCOMPARE(fmGame->sound.MusicOn, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
-    QVERIFY(!fmGame->tMidi.enabled());
+    QVERIFY(!fmGame->sound.tMidi.enabled());
     // F9 while paused switches the music on although the game stays paused
     startGame(0, 0);
     run({"key F5"});
     ops_.clear();
     run({"key F9"});
     QCOMPARE(ops_, QStringList{"mpMidi play"});
-    QVERIFY(GameState.Paused);
+    QVERIFY(fmGame->GameState.Paused);
     QVERIFY(fmGame->pbMidi->isVisible());
     ops_.clear();
     run({"key F5"});  // the resume plays it again, which lets it go on
@@ -194,7 +194,7 @@ void TestSound::musicChoice()
     QFETCH(QStringList, messages);
     QFETCH(bool, pausedAfter);
     QFETCH(bool, musicOpen);
-    GameState.MusicOn = -1;
+    fmGame->sound.MusicOn = -1;
     startGame(0, 0);
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath(file);
@@ -205,7 +205,7 @@ void TestSound::musicChoice()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);
     }
-    const QString before = fmGame->mpMidi.FileName;
+    const QString before = fmGame->sound.mpMidi.FileName;
     driver_->setFileAnswer(file == "<cancel>" ? std::nullopt : std::optional<QString>(path));
     const QString cwd = QDir::currentPath();
     const QStringList out = run({"key F7"});
@@ -218,19 +218,19 @@ void TestSound::musicChoice()
     for (QString& line : expected)
         line = line.section(':', 0, 1);
     QCOMPARE(shown, expected);
-    QCOMPARE(GameState.Paused, pausedAfter);
-    QCOMPARE(fmGame->mpMidi.isOpen(), musicOpen);
-    QCOMPARE(fmGame->mpMidi.FileName, file == "<cancel>" ? before : path);
+    QCOMPARE(fmGame->GameState.Paused, pausedAfter);
+    QCOMPARE(fmGame->sound.mpMidi.isOpen(), musicOpen);
+    QCOMPARE(fmGame->sound.mpMidi.FileName, file == "<cancel>" ? before : path);
     if (!musicOpen) {
         // A closed music player is silent: no error on later ticks, F9 or progress.
         output_.clear();
         run({"key F5", "tick 3", "key F9", "key F9"});
-        fmGame->tMidiTimer();
+        fmGame->sound.tMidiTimer();
         QVERIFY2(output_.isEmpty(), qPrintable(output_.join('\n')));
         QCOMPARE(fmGame->pbMidi->value(), 0);
         // choose the default music again for the following cases
-        fmGame->mpMidi.FileName = QStringLiteral("mid1.mid");
-        fmGame->mpMidi.open();
+        fmGame->sound.mpMidi.FileName = QStringLiteral("mid1.mid");
+        fmGame->sound.mpMidi.open();
     }
     // F7 while paused does nothing, without a message.
     startGame(0, 0);
@@ -250,25 +250,25 @@ void TestSound::musicLoopsAtTheEndOfATick()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(midiFile(QByteArray()));
     f.close();
-    GameState.MusicOn = -1;
+    fmGame->sound.MusicOn = -1;
     startGame(0, 0);
     driver_->setFileAnswer(path);
     run({"key F7"});
     driver_->setFileAnswer(std::nullopt);
-    QCOMPARE(fmGame->mpMidi.length(), 0);
+    QCOMPARE(fmGame->sound.mpMidi.length(), 0);
     ops_.clear();
     run({"tick"});
     QCOMPARE(ops_, (QStringList{"mpMidi rewind", "mpMidi play"}));
-    fmGame->tMidiTimer();
+    fmGame->sound.tMidiTimer();
     QCOMPARE(fmGame->pbMidi->value(), 0);
-    GameState.MusicOn = 0;
+    fmGame->sound.MusicOn = 0;
     ops_.clear();
     run({"tick"});
     QCOMPARE(ops_, QStringList());
-    GameState.MusicOn = -1;
-    fmGame->mpMidi.close();
-    fmGame->mpMidi.FileName = QStringLiteral("mid1.mid");
-    fmGame->mpMidi.open();
+    fmGame->sound.MusicOn = -1;
+    fmGame->sound.mpMidi.close();
+    fmGame->sound.mpMidi.FileName = QStringLiteral("mid1.mid");
+    fmGame->sound.mpMidi.open();
 }
 
 void TestSound::progress_data()
@@ -292,7 +292,7 @@ void TestSound::progress()
 
 void TestSound::closingPlaysAndClosesInOrder()
 {
-    GameState.EffectsOn = 0;  // the close sound plays with effects off too
+    fmGame->sound.EffectsOn = 0;  // the close sound plays with effects off too
     ops_.clear();
     fmGame->close();
     QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",

@@ -71,9 +71,9 @@ QStringList TestTop10Gui::run(const QStringList& script)
 // next square cannot enter. A score of 0 is a game without rows.
 QStringList TestTop10Gui::gameOver(int score)
 {
-    GameState.DropHeld = false;
+    fmGame->GameState.DropHeld = false;
     run({"key F12", "option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
-    GameState.Score = score;
+    fmGame->GameState.Score = score;
     return run({"tick"});
 }
 
@@ -126,7 +126,7 @@ void TestTop10Gui::gameOverWithDamagedFile()
     QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
                                "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
     QCOMPARE(guitest::readAll(top10::FileName), damaged);
-    QVERIFY(!GameState.GameOn);
+    QVERIFY(!fmGame->GameState.GameOn);
 }
 
 void TestTop10Gui::tableDeletesDamagedFile_data()
@@ -226,10 +226,10 @@ void TestTop10Gui::unwritableTableEndsOnlyTheCommand()
     QCOMPARE(out.size(), 3);
     QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
     QVERIFY2(out[2].startsWith("window Zintra Classic 1.03: "), qPrintable(out[2]));
-    QVERIFY(!GameState.GameOn);
-    QCOMPARE(GameState.Level, 1);  // the reset after game over did not run
+    QVERIFY(!fmGame->GameState.GameOn);
+    QCOMPARE(fmGame->GameState.Level, 1);  // the reset after game over did not run
     run({"new 0 0"});
-    QVERIFY(GameState.GameOn);
+    QVERIFY(fmGame->GameState.GameOn);
 }
 
 // Every writer of the table under a real write failure (a file size limit below

@@ -43,13 +43,13 @@ Driver::Driver(Application& application, std::function<void(const QString&)> out
         print(QStringLiteral("window %1: %2").arg(dialog.title, fileAnswer_.value_or(QStringLiteral("<cancel>"))));
         return std::optional<std::optional<QString>>(fileAnswer_);
     });
-    app::createWindows(application);
+    windows_ = std::make_unique<app::Windows>(application);
     fmGame->show();
 }
 
 Driver::~Driver()
 {
-    app::destroyWindows(*Application::instance());
+    windows_.reset();
     app::releaseFolder();
     setMessageBoxHook({});
     setModalHook({});
@@ -194,7 +194,7 @@ std::optional<QString> Driver::execute(const QString& rawLine)
     const QStringList words = line.split(' ', Qt::SkipEmptyParts);
     const QStringList args = words.mid(1);
     const QString rest = line.section(' ', 1, -1, QString::SectionSkipEmpty);
-    auto& s = GameState;
+    auto& s = windows_->state;
 
     using Result = std::optional<QString>;
     struct Command {
@@ -352,7 +352,7 @@ std::optional<QString> Driver::runScript(const QStringList& lines)
 
 QStringList Driver::dump() const
 {
-    const auto& s = GameState;
+    const auto& s = windows_->state;
     QStringList lines;
     for (int r = 0; r < GlassRows; ++r) {
         QString row;

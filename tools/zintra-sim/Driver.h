@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+namespace app {
+class Windows;
+}
 namespace platform {
 class Application;
 class Form;
@@ -52,6 +56,7 @@ private:
     std::optional<int> slotAnswer_;
     std::optional<QString> savedNameAnswer_;
     std::optional<QString> fileAnswer_;
+    std::unique_ptr<app::Windows> windows_;
 };
 
 }  // namespace sim

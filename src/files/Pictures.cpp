@@ -1,4 +1,4 @@
-#include "game/Pictures.h"
+#include "files/Pictures.h"
 
 #include "files/Archive.h"
 #include "platform/ErrorBox.h"

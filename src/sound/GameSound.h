@@ -1,0 +1,76 @@
+#pragma once
+
+// The game's sound: the six players under their game names, the music's
+// progress, and one method for each event of the game that makes a sound. The
+// windows tell it what happened; it decides what plays. No window here: the
+// game window shows the progress it is handed.
+
+#include "game/Cycle.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Timer.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class GameSound {
+public:
+    GameSound();
+    GameSound(const GameSound&) = delete;
+    GameSound& operator=(const GameSound&) = delete;
+
+    // What the player is told when there is no sound device.
+    static const QString NoDeviceText;
+
+    // The sound flags, as the settings file stores them: 0 off, any other value
+    // on (-1 as set by the game). SoundReady is on once the players opened.
+    std::int32_t SoundReady = 0;
+    std::int32_t EffectsOn = -1;
+    std::int32_t MusicOn = -1;
+
+    platform::MediaPlayer mpMidi{QStringLiteral("mpMidi")};
+    platform::MediaPlayer mpBoom{QStringLiteral("mpBoom")};
+    platform::MediaPlayer mpDown{QStringLiteral("mpDown")};
+    platform::MediaPlayer mpTable{QStringLiteral("mpTable")};
+    platform::MediaPlayer mpCong{QStringLiteral("mpCong")};
+    platform::MediaPlayer mpLine{QStringLiteral("mpLine")};
+    // Updates the progress while the music is on.
+    platform::Timer tMidi{440};
+
+    // The music's progress: whether it is shown, and the whole percentage
+    // played. onProgress runs whenever either changes.
+    bool progressShown() const { return progressShown_; }
+    int progress() const { return progress_; }
+    std::function<void()> onProgress;
+
+    // The game window opened: the players are opened (the player is told when
+    // there is no sound device, or no music), and the music starts if it is on.
+    void opened();
+    // A fast drop started.
+    void dropStarted();
+    // A tick of the game timer did what the outcome says. The music plays again
+    // from the start when it reached its end during a game that goes on.
+    void ticked(const cycle::TickOutcome& outcome);
+    void paused();
+    void resumed();
+    // The TOP10 table is shown; the name of a new TOP10 entry is asked.
+    void tableShown();
+    void entryAsked();
+    // F8 and F9: effects, music on or off.
+    void effectsSwitched();
+    void musicSwitched();
+    // A music file was chosen (F7): it replaces the music and plays if the music
+    // is on. Throws IoError when it cannot be played; the music is closed then.
+    void musicChosen(const QString& fileName);
+    // The game window closes: the closing sound, then every player closed.
+    void closing();
+
+    // The progress timer's tick.
+    void tMidiTimer();
+
+private:
+    void startMusic();
+    void showProgress(bool shown, int percent);
+    bool progressShown_ = false;
+    int progress_ = 0;
+};
