@@ -6,6 +6,7 @@ set(ZINTRA_CORE_SOURCES
   platform/Records.cpp
   platform/AnsiText.cpp
   platform/Files.cpp
+  platform/Seams.cpp
   platform/CurrentDir.cpp
   platform/ProgramEnd.cpp
   platform/Timer.cpp

@@ -1,23 +1,13 @@
 #include "platform/FileDialog.h"
 
 #include "platform/CurrentDir.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace platform {
-
-static FileDialogHook& hook()
-{
-    static FileDialogHook h;
-    return h;
-}
-
-void setFileDialogHook(FileDialogHook h)
-{
-    hook() = std::move(h);
-}
 
 QString OpenDialog::qtFilter() const
 {
@@ -41,8 +31,8 @@ QString OpenDialog::withDefaultExtension(const QString& path) const
 std::optional<QString> OpenDialog::execute() const
 {
     CurrentDirGuard guard;
-    if (hook())
-        if (auto answer = hook()(*this)) {
+    if (seams().fileDialog)
+        if (auto answer = seams().fileDialog(*this)) {
             if (!*answer)
                 return std::nullopt;
             return QFileInfo(withDefaultExtension(**answer)).absoluteFilePath();

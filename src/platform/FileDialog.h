@@ -24,9 +24,4 @@ struct OpenDialog {
     QString withDefaultExtension(const QString& path) const;
 };
 
-// Tests and the headless driver answer file dialogs here: the outer optional
-// empty lets the dialog show; an inner empty one means cancelled.
-using FileDialogHook = std::function<std::optional<std::optional<QString>>(const OpenDialog&)>;
-void setFileDialogHook(FileDialogHook hook);
-
 }  // namespace platform

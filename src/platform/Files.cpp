@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/IoError.h"
+#include "platform/Seams.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -12,24 +13,17 @@
 
 namespace platform {
 
-static FileFaultHook& faultHook()
+static std::optional<QString> injectedFault(FileOp op, const QString& fileName)
 {
-    static FileFaultHook hook;
-    return hook;
+    return seams().fileFault ? seams().fileFault(op, fileName) : std::nullopt;
 }
-
-void setFileFaultHook(FileFaultHook hook)
-{
-    faultHook() = std::move(hook);
-}
-
-static std::optional<QString> injectedFault(FileOp op, const QString& fileName);
 
 void checkFileFault(FileOp op, const QString& fileName)
 {
     if (auto text = injectedFault(op, fileName))
         throw IoError(*text, fileName);
 }
+
 
 static QString systemError(int error)
 {
@@ -50,10 +44,6 @@ bool pathExists(const QString& fileName)
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
 }
 
-static std::optional<QString> injectedFault(FileOp op, const QString& fileName)
-{
-    return faultHook() ? faultHook()(op, fileName) : std::nullopt;
-}
 
 // Opens with O_NONBLOCK (a FIFO without a writer or reader answers at once),
 // checks the kind of file on the open descriptor, then switches back to

@@ -1,8 +1,7 @@
 #pragma once
 
-// The program's file operations on whole small files, behind one seam so that
-// tests can make any of them fail (the tests run as root, where permissions
-// cannot be used to provoke failures).
+// The program's file operations on whole small files, behind the file fault
+// seam (platform/Seams) so that tests can make any of them fail.
 //
 // Every file the program reads must be a regular file: a FIFO or a device named
 // like one of ours would otherwise block the game for good. Files are opened
@@ -20,11 +19,7 @@ namespace platform {
 
 enum class FileOp { Read, Write, Remove };
 
-// Returns an error text to make the operation on that file fail, or nothing to
-// let it run. Tests install one; the program never does.
-using FileFaultHook = std::function<std::optional<QString>(FileOp, const QString& fileName)>;
-void setFileFaultHook(FileFaultHook hook);
-// Throws the injected IoError when the hook asks for a failure.
+// Throws the injected IoError when the file fault seam asks for a failure.
 void checkFileFault(FileOp op, const QString& fileName);
 
 // Whether a regular file of that name exists (a folder, FIFO or device does not count).

@@ -2,6 +2,7 @@
 
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
+#include "platform/Seams.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,17 +13,6 @@
 #include <utility>
 
 namespace platform {
-
-static ModalHook& modalHook()
-{
-    static ModalHook hook;
-    return hook;
-}
-
-ModalHook setModalHook(ModalHook hook)
-{
-    return std::exchange(modalHook(), std::move(hook));
-}
 
 static Qt::WindowFlags flagsFor(const FormStyle& style)
 {
@@ -111,10 +101,11 @@ void Form::showModal()
         raise();  // the offscreen platform (tests, the headless driver) has no stacking
     activateWindow();
     runHandler([this] { FormActivate(); });
-    if (modalHook())
+    if (seams().modal)
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && modalHook())
-                modalHook()(this);
+            // A copy: the answer may install seams of its own.
+            if (const auto modal = seams().modal; isVisible() && modal)
+                modal(this);
         });
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);

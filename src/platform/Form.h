@@ -89,11 +89,4 @@ private:
     QEventLoop* loop_ = nullptr;
 };
 
-// Is called with every window shown modally, once it shows and its activation
-// handler ran, from inside its event loop. Tests and the headless driver answer
-// windows through it.
-using ModalHook = std::function<void(Form*)>;
-// Returns the hook it replaces.
-ModalHook setModalHook(ModalHook hook);
-
 }  // namespace platform

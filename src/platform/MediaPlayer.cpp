@@ -2,19 +2,9 @@
 
 #include "platform/AudioEngine.h"
 #include "platform/IoError.h"
+#include "platform/Seams.h"
 
 namespace platform {
-
-static MediaPlayer::Recorder& recorder()
-{
-    static MediaPlayer::Recorder r;
-    return r;
-}
-
-void MediaPlayer::setRecorder(Recorder r)
-{
-    recorder() = std::move(r);
-}
 
 MediaPlayer::MediaPlayer(QString name) : name_(std::move(name))
 {
@@ -28,8 +18,8 @@ MediaPlayer::~MediaPlayer()
 
 void MediaPlayer::record(const char* operation) const
 {
-    if (recorder())
-        recorder()(*this, operation);
+    if (seams().players)
+        seams().players(*this, operation);
 }
 
 void MediaPlayer::open()

@@ -43,10 +43,6 @@ public:
     qint64 length() const;  // an error on a closed player
     bool isOpen() const { return voice_ != nullptr; }
 
-    // Tests observe every operation through this hook ("open", "play", ...).
-    using Recorder = std::function<void(const MediaPlayer&, const char* operation)>;
-    static void setRecorder(Recorder recorder);
-
 private:
     void record(const char* operation) const;
     QString name_;

@@ -1,21 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Seams.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <utility>
 
 namespace platform {
-
-static MessageBoxHook& hook()
-{
-    static MessageBoxHook h;
-    return h;
-}
-
-MessageBoxHook setMessageBoxHook(MessageBoxHook h)
-{
-    return std::exchange(hook(), std::move(h));
-}
 
 void warningBeep()
 {
@@ -26,8 +17,8 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
 {
     if (beep)
         warningBeep();
-    if (hook())
-        if (auto answer = hook()({text, caption, buttons, beep}))
+    if (seams().messageBox)
+        if (auto answer = seams().messageBox({text, caption, buttons, beep}))
             return *answer;
     QMessageBox box(buttons == MsgButtons::YesNo ? QMessageBox::Question : QMessageBox::Information, caption,
                     QString(text).replace('\r', '\n'),

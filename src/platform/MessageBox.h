@@ -24,10 +24,4 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
 // The warning beep on its own.
 void warningBeep();
 
-// Tests and the headless driver answer message boxes here instead of showing
-// them; returning nothing lets the box show as usual.
-using MessageBoxHook = std::function<std::optional<MsgResult>(const MessageBoxInfo&)>;
-// Returns the hook it replaces.
-MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
-
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ProgramEnd.h"
 
+#include "platform/Seams.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +20,9 @@ void setProgramEndHandler(ProgramEndHandler handler)
 
 void endProgram(const QString& caption, const QString& text, bool beep)
 {
-    if (endHandler())
+    if (seams().programEnd)
+        seams().programEnd(caption, text, beep);
+    else if (endHandler())
         endHandler()(caption, text, beep);
     else
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));

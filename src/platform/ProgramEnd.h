@@ -6,8 +6,8 @@
 namespace platform {
 
 // Ending the program at once with a message (a missing or damaged data archive).
-// The program installs a handler that shows the message box; tests install one
-// that throws, so that the ending can be observed without the test dying.
+// The program installs a handler that shows the message box; tests put the
+// program-end seam (platform/Seams) in its place.
 using ProgramEndHandler = std::function<void(const QString& caption, const QString& text, bool beep)>;
 void setProgramEndHandler(ProgramEndHandler handler);
 

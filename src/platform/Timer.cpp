@@ -1,13 +1,8 @@
 #include "platform/Timer.h"
 
+#include "platform/Seams.h"
+
 namespace platform {
-
-static bool manualMode = false;
-
-void Timer::setManualMode(bool manual)
-{
-    manualMode = manual;
-}
 
 void Timer::fire()
 {
@@ -38,7 +33,7 @@ void Timer::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (enabled && !manualMode)
+    if (enabled && !seams().manualTimers)
         timer_.start();
     else
         timer_.stop();

@@ -22,9 +22,7 @@ public:
 
     // Runs one tick now, as the timer would, if it is enabled.
     void fire();
-    // In manual mode no timer ticks by itself; only fire() runs ticks. The
-    // headless driver and the tests use it for exact, repeatable games.
-    static void setManualMode(bool manual);
+    // With the manual-timers seam (platform/Seams) only fire() runs ticks.
 
 private:
     QTimer timer_;

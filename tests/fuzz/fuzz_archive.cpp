@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "platform/IoError.h"
 #include "platform/MidiFile.h"
-#include "platform/ProgramEnd.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
     static const bool ready = [] {
-        platform::setProgramEndHandler([](const QString&, const QString&, bool) { throw Ended{}; });
+        static platform::Seams seams;
+        seams.programEnd = [](const QString&, const QString&, bool) { throw Ended{}; };
+        static platform::ScopedSeams installed(seams);
         return QDir::setCurrent(dir.path());
     }();
     if (!ready)

@@ -6,6 +6,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
+#include "platform/Seams.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,33 +19,7 @@ namespace guitest {
 
 class ModalHelper {
 public:
-    ModalHelper()
-    {
-        previousModal_ = platform::setModalHook([this](platform::Form* form) {
-            shownForms << form->caption();
-            if (formAnswers.empty()) {
-                form->close();
-                return;
-            }
-            auto answer = std::move(formAnswers.front());
-            formAnswers.pop_front();
-            answer(form);
-        });
-        previousBox_ = platform::setMessageBoxHook([this](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
-            boxes.push_back(box);
-            if (boxAnswers.empty())
-                return box.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
-            const auto answer = boxAnswers.front();
-            boxAnswers.pop_front();
-            return answer;
-        });
-    }
-    // Puts back the hooks that were there before (the headless driver's, say).
-    ~ModalHelper()
-    {
-        platform::setModalHook(std::move(previousModal_));
-        platform::setMessageBoxHook(std::move(previousBox_));
-    }
+    ModalHelper() : scope_(answering(this)) {}
 
     // Answers to the next modal windows, in order; a window with no answer queued is closed.
     std::deque<std::function<void(platform::Form*)>> formAnswers;
@@ -53,8 +28,36 @@ public:
     QList<platform::MessageBoxInfo> boxes;
 
 private:
-    platform::ModalHook previousModal_;
-    platform::MessageBoxHook previousBox_;
+    // The seams in force (the headless driver's, say) with windows and boxes
+    // answered here; the previous ones come back when the helper goes.
+    static platform::Seams answering(ModalHelper* self)
+    {
+        platform::Seams seams = platform::seams();
+        seams.modal = [self](platform::Form* form) {
+            auto& shownForms = self->shownForms;
+            auto& formAnswers = self->formAnswers;
+            shownForms << form->caption();
+            if (formAnswers.empty()) {
+                form->close();
+                return;
+            }
+            auto answer = std::move(formAnswers.front());
+            formAnswers.pop_front();
+            answer(form);
+        };
+        seams.messageBox = [self](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+            auto& boxes = self->boxes;
+            auto& boxAnswers = self->boxAnswers;
+            boxes.push_back(box);
+            if (boxAnswers.empty())
+                return box.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
+            const auto answer = boxAnswers.front();
+            boxAnswers.pop_front();
+            return answer;
+        };
+        return seams;
+    }
+    platform::ScopedSeams scope_;
 
 public:
 

@@ -8,6 +8,7 @@
 #include "files/Settings.h"
 #include "game/Game_fm.h"
 #include "platform/Files.h"
+#include "platform/Seams.h"
 
 class TestClose : public QObject {
     Q_OBJECT
@@ -59,13 +60,14 @@ void TestClose::settingsWriteFailureKeepsOldFile()
         fixtures::FileSizeLimit limit(100);
         fmGame->close();
     } else {
-        platform::setFileFaultHook([](platform::FileOp op, const QString& name) -> std::optional<QString> {
+        platform::Seams seams = platform::seams();
+        seams.fileFault = [](platform::FileOp op, const QString& name) -> std::optional<QString> {
             if (op == platform::FileOp::Write && name == "zintra.zin")
                 return QStringLiteral("No space left on device");
             return std::nullopt;
-        });
+        };
+        platform::ScopedSeams scope(std::move(seams));
         fmGame->close();
-        platform::setFileFaultHook({});
     }
     QCOMPARE(shown, QStringList{"window Zintra Classic 1.03: " + message});
     QCOMPARE(guitest::readAll("zintra.zin"), old);

@@ -9,6 +9,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/IoError.h"
 #include "platform/Keys.h"
+#include "platform/Seams.h"
 #include "platform/Timer.h"
 #include "platform/Widgets.h"
 
@@ -274,12 +275,14 @@ void TestForms::fileDialogKeepsCurrentDirectory()
         QCOMPARE(*chosen, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());  // the default extension added
 
     // A dialog that moves the current directory while browsing leaves it as it was.
-    platform::setFileDialogHook([](const platform::OpenDialog&) -> std::optional<std::optional<QString>> {
+    platform::Seams seams = platform::seams();
+    seams.fileDialog = [](const platform::OpenDialog&) -> std::optional<std::optional<QString>> {
         QDir::setCurrent("music");
         return std::optional<QString>(QStringLiteral("song.mid"));
-    });
+    };
+    std::optional<platform::ScopedSeams> scope(std::in_place, std::move(seams));
     const auto moved = dialog.execute();
-    platform::setFileDialogHook({});
+    scope.reset();
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(*moved, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());
 }

@@ -6,6 +6,7 @@
 #include "Driver.h"
 #include "game/Game_fm.h"
 #include "platform/MessageBox.h"
+#include "platform/Seams.h"
 
 class TestNoSound : public QObject {
     Q_OBJECT
@@ -26,11 +27,13 @@ void TestNoSound::noDevice()
     QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
 
-    platform::setMessageBoxHook([&](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+    platform::Seams seams = platform::seams();
+    seams.messageBox = [&](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
         shown << box.caption + ": " + box.text;
         beeps << box.beep;
         return platform::MsgResult::Ok;
-    });
+    };
+    platform::ScopedSeams scope(std::move(seams));
     shown.clear();
     QVERIFY(!driver.run("key F8"));
     QVERIFY(!driver.run("key F9"));

@@ -5,6 +5,7 @@
 
 #include "DriverScript.h"
 #include "game/Game_fm.h"
+#include "platform/Seams.h"
 #include "sound/MusicProgress.h"
 
 #include <sys/stat.h>
@@ -44,6 +45,7 @@ private:
     QStringList run(const QStringList& script);
     void startGame(int current, int next);
     QTemporaryDir dir_;
+    std::optional<platform::ScopedSeams> recorder_;
     std::unique_ptr<sim::Driver> driver_;
     QStringList output_;
     QStringList ops_;
@@ -65,9 +67,11 @@ void TestSound::startGame(int current, int next)
 void TestSound::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    platform::MediaPlayer::setRecorder([this](const platform::MediaPlayer& p, const char* op) {
+    platform::Seams seams = platform::seams();
+    seams.players = [this](const platform::MediaPlayer& p, const char* op) {
         ops_ << p.name() + ' ' + QString::fromLatin1(op);
-    });
+    };
+    recorder_.emplace(std::move(seams));
     driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
                                             [this](const QString& line) { output_ << line; });
     startOps_ = ops_;
@@ -75,7 +79,8 @@ void TestSound::initTestCase()
 
 void TestSound::cleanupTestCase()
 {
-    platform::MediaPlayer::setRecorder({});
+    driver_.reset();
+    recorder_.reset();
 }
 
 void TestSound::init()

@@ -16,7 +16,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
-#include "platform/Timer.h"
+#include "platform/Seams.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -33,16 +33,19 @@ static QString bars(QString text)
 
 Driver::Driver(Application& application, std::function<void(const QString&)> out) : output(std::move(out))
 {
-    Timer::setManualMode(true);
-    setMessageBoxHook([this](const MessageBoxInfo& box) -> std::optional<MsgResult> {
+    // On top of the seams in force (a test's player recorder, say).
+    Seams installed = platform::seams();
+    installed.manualTimers = true;
+    installed.messageBox = [this](const MessageBoxInfo& box) -> std::optional<MsgResult> {
         print(QStringLiteral("window %1: %2").arg(box.caption, bars(box.text)));
         return box.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-    });
-    setModalHook([this](Form* form) { answerModal(form); });
-    setFileDialogHook([this](const OpenDialog& dialog) -> std::optional<std::optional<QString>> {
+    };
+    installed.modal = [this](Form* form) { answerModal(form); };
+    installed.fileDialog = [this](const OpenDialog& dialog) -> std::optional<std::optional<QString>> {
         print(QStringLiteral("window %1: %2").arg(dialog.title, fileAnswer_.value_or(QStringLiteral("<cancel>"))));
         return std::optional<std::optional<QString>>(fileAnswer_);
-    });
+    };
+    seams_ = std::make_unique<ScopedSeams>(std::move(installed));
     windows_ = std::make_unique<app::Windows>(application);
     fmGame->show();
 }
@@ -51,9 +54,7 @@ Driver::~Driver()
 {
     windows_.reset();
     app::releaseFolder();
-    setMessageBoxHook({});
-    setModalHook({});
-    setFileDialogHook({});
+    seams_.reset();
 }
 
 void Driver::print(const QString& line)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The headless driver: runs the real game window code from script lines, answers
-// every modal window and message box as a player accepting it would, and prints
-// them as "window CAPTION: TEXT". zintra-sim reads scripts with it; the widget
+// every modal window and message box (through platform/Seams) as a player
+// accepting it would, and prints them as "window CAPTION: TEXT". zintra-sim reads scripts with it; the widget
 // tests drive the game through it too.
 
 #include <QString>
@@ -17,6 +17,7 @@ class Windows;
 namespace platform {
 class Application;
 class Form;
+class ScopedSeams;
 }
 
 namespace sim {
@@ -56,6 +57,8 @@ private:
     std::optional<int> slotAnswer_;
     std::optional<QString> savedNameAnswer_;
     std::optional<QString> fileAnswer_;
+    // Installed before the windows are made and removed after they are gone.
+    std::unique_ptr<platform::ScopedSeams> seams_;
     std::unique_ptr<app::Windows> windows_;
 };
 

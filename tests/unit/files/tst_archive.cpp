@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "files/Archive.h"
 #include "platform/IoError.h"
+#include "platform/Seams.h"
 #include "platform/ProgramEnd.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     QString cwd_;
+    std::optional<platform::ScopedSeams> seams_;
 };
 
 void TestArchive::init()
@@ -104,14 +106,14 @@ void TestArchive::init()
     for (const QString& f : QDir().entryList(QDir::Files))
         QFile::remove(f);
     WavCounter = 0;
-    platform::setProgramEndHandler([](const QString& caption, const QString& text, bool) {
-        throw ProgramEnded{caption, text};
-    });
+    platform::Seams seams;
+    seams.programEnd = [](const QString& caption, const QString& text, bool) { throw ProgramEnded{caption, text}; };
+    seams_.emplace(std::move(seams));
 }
 
 void TestArchive::cleanup()
 {
-    platform::setProgramEndHandler({});
+    seams_.reset();
     QDir::setCurrent(cwd_);
 }
 

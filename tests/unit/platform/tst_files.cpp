@@ -3,6 +3,7 @@
 #include "platform/CurrentDir.h"
 #include "platform/Files.h"
 #include "platform/IoError.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     QString cwd_;
+    std::optional<platform::ScopedSeams> faults_;
 };
 
 void TestFiles::init()
@@ -43,7 +45,7 @@ void TestFiles::init()
 
 void TestFiles::cleanup()
 {
-    platform::setFileFaultHook({});
+    faults_.reset();
     QDir::setCurrent(cwd_);
 }
 
@@ -68,12 +70,15 @@ void TestFiles::failedWriteKeepsOldFile()
     QFETCH(QString, target);
     QFETCH(bool, injected);
     platform::writeFileAtomic("a.bin", "old contents");
-    if (injected)
-        platform::setFileFaultHook([](FileOp op, const QString&) -> std::optional<QString> {
+    if (injected) {
+        platform::Seams seams;
+        seams.fileFault = [](FileOp op, const QString&) -> std::optional<QString> {
             if (op == FileOp::Write)
                 return QStringLiteral("No space left on device");
             return std::nullopt;
-        });
+        };
+        faults_.emplace(std::move(seams));
+    }
     try {
         platform::writeFileAtomic(target, "new");
         QFAIL("the write should have failed");
@@ -81,7 +86,7 @@ void TestFiles::failedWriteKeepsOldFile()
         QCOMPARE(e.fileName(), target);
         QVERIFY(!e.text().isEmpty());
     }
-    platform::setFileFaultHook({});
+    faults_.reset();
     QCOMPARE(platform::readFileHead("a.bin", 100), QByteArray("old contents"));
 }
 
