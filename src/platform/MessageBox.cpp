@@ -15,11 +15,12 @@ void warningBeep()
 
 MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, bool beep)
 {
-    if (beep)
-        warningBeep();
+    // An answered box is not shown; whether it would beep is part of what the seam sees.
     if (seams().messageBox)
         if (auto answer = seams().messageBox({text, caption, buttons, beep}))
             return *answer;
+    if (beep)
+        warningBeep();
     QMessageBox box(buttons == MsgButtons::YesNo ? QMessageBox::Question : QMessageBox::Information, caption,
                     QString(text).replace('\r', '\n'),
                     buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);

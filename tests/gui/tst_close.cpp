@@ -8,6 +8,7 @@
 #include "files/Settings.h"
 #include "game/Game_fm.h"
 #include "platform/Files.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Seams.h"
 
 class TestClose : public QObject {
@@ -26,7 +27,14 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     QVERIFY(fmGame->sound.mpMidi.isOpen());
     QVERIFY(QFile::remove("mid1.mid"));
     QVERIFY(QFile::exists("wav4.wav"));
+    QStringList ops;
+    platform::Seams seams = platform::seams();
+    seams.players = [&](const platform::MediaPlayer& p, const char* op) { ops << p.name() + ' ' + op; };
+    platform::ScopedSeams recorder(std::move(seams));
+    fmGame->sound.EffectsOn = 0;  // the closing sound plays with effects off too
     fmGame->close();
+    QCOMPARE(ops, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
+                               "mpBoom close", "mpMidi close"}));
     QCOMPARE(QFileInfo("zintra.zin").size(), 532);
     QVERIFY(!fmGame->sound.mpMidi.isOpen() && !fmGame->sound.mpBoom.isOpen());
     QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"zintra.dat", "zintra.zin"}));

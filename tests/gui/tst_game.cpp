@@ -57,10 +57,11 @@ QStringList TestGame::run(const QStringList& script)
 
 void TestGame::startGame(int current, int next, const QStringList& options)
 {
-    // Neither a reset nor a new game ends a drop in progress; each case starts
-    // without one.
-    fmGame->GameState.DropHeld = false;
-    run(QStringList{"key F12", "seed 7", "level 1", "option next on", "option colors on", "option random off",
+    // Each case starts from a fresh state (neither a reset nor a new game ends
+    // a drop in progress, for one).
+    run({"key F12"});
+    fmGame->GameState = TGameState{};
+    run(QStringList{"seed 7", "level 1", "option next on", "option colors on", "option random off",
                     "option dropkey off"}
         + options + QStringList{QStringLiteral("new %1 %2").arg(current).arg(next)});
 }

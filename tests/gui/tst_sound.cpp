@@ -1,12 +1,13 @@
-// Which player does what, and when: every operation of the game on its six
-// players, observed through the players' recording hook, on SDL's dummy device.
+// The game window tells its sound what happens: each command, key and tick
+// reaches the players (observed through the players' seam, on SDL's dummy
+// device), and the progress bar shows the music's progress. What each event
+// plays is tested on the sound alone (tst_gamesound).
 
 #include "GuiTest.h"
 
 #include "DriverScript.h"
 #include "game/Game_fm.h"
 #include "platform/Seams.h"
-#include "sound/MusicProgress.h"
 
 #include <sys/stat.h>
 
@@ -36,10 +37,6 @@ private slots:
     void musicSwitch();
     void musicChoice_data();
     void musicChoice();
-    void musicLoopsAtTheEndOfATick();
-    void progress_data();
-    void progress();
-    void closingPlaysAndClosesInOrder();  // last: it closes the game window
 
 private:
     QStringList run(const QStringList& script);
@@ -59,8 +56,9 @@ QStringList TestSound::run(const QStringList& script)
 
 void TestSound::startGame(int current, int next)
 {
-    fmGame->GameState.DropHeld = false;
-    run({"key F12", "option next on", "level 1", QStringLiteral("new %1 %2").arg(current).arg(next)});
+    run({"key F12"});
+    fmGame->GameState = TGameState{};
+    run({"option next on", "level 1", QStringLiteral("new %1 %2").arg(current).arg(next)});
     ops_.clear();
 }
 
@@ -106,12 +104,8 @@ void TestSound::eventTable_data()
     QTest::addColumn<QStringList>("operations");
     QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"}
                                    << QStringList{"mpBoom rewind", "mpDown play"};
-    QTest::newRow("a drop starts, effects off") << false << QStringList() << QStringList{"keydown Space"}
-                                                << QStringList{"mpBoom rewind"};
     QTest::newRow("a landing without rows") << true << QStringList{"tick 14"} << QStringList{"tick"}
                                             << QStringList{"mpDown rewind", "mpBoom play"};
-    QTest::newRow("a landing without rows, effects off") << false << QStringList{"tick 14"} << QStringList{"tick"}
-                                                         << QStringList{"mpDown rewind"};
     QTest::newRow("a landing that removes a row")
         << true << QStringList{"tick 14", "row 15 777..777"} << QStringList{"tick"}
         << QStringList{"mpDown rewind", "mpLine play"};
@@ -122,8 +116,6 @@ void TestSound::eventTable_data()
                                          << QStringList{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
     QTest::newRow("TOP10 shown, no game") << true << QStringList{"key F12"} << QStringList{"key F6"}
                                           << QStringList{"mpCong rewind", "mpTable play"};
-    QTest::newRow("TOP10 shown, effects off") << false << QStringList{"key F12"} << QStringList{"key F6"}
-                                              << QStringList{"mpCong rewind"};
     QTest::newRow("game over with a new entry")
         << true << QStringList{"row 2 ...1....", "row 1 ....1..."} << QStringList{"tick"}
         << QStringList{"mpDown rewind", "mpBoom play", "mpCong play", "mpCong rewind", "mpTable play"};
@@ -243,65 +235,6 @@ void TestSound::musicChoice()
     ops_.clear();
     QCOMPARE(run({"key F7"}), QStringList());
     QCOMPARE(ops_, QStringList());
-}
-
-void TestSound::musicLoopsAtTheEndOfATick()
-{
-    // A piece of length 0 is always at its end: every tick that does not end the
-    // game rewinds and plays it, and the progress shows 0.
-    QTemporaryDir elsewhere;
-    const QString path = elsewhere.filePath("empty.mid");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(midiFile(QByteArray()));
-    f.close();
-    fmGame->sound.MusicOn = -1;
-    startGame(0, 0);
-    driver_->setFileAnswer(path);
-    run({"key F7"});
-    driver_->setFileAnswer(std::nullopt);
-    QCOMPARE(fmGame->sound.mpMidi.length(), 0);
-    ops_.clear();
-    run({"tick"});
-    QCOMPARE(ops_, (QStringList{"mpMidi rewind", "mpMidi play"}));
-    fmGame->sound.tMidiTimer();
-    QCOMPARE(fmGame->pbMidi->value(), 0);
-    fmGame->sound.MusicOn = 0;
-    ops_.clear();
-    run({"tick"});
-    QCOMPARE(ops_, QStringList());
-    fmGame->sound.MusicOn = -1;
-    fmGame->sound.mpMidi.close();
-    fmGame->sound.mpMidi.FileName = QStringLiteral("mid1.mid");
-    fmGame->sound.mpMidi.open();
-}
-
-void TestSound::progress_data()
-{
-    QTest::addColumn<qint64>("position");
-    QTest::addColumn<qint64>("length");
-    QTest::addColumn<int>("percent");
-    QTest::newRow("50 of 200") << qint64(50) << qint64(200) << 25;
-    QTest::newRow("at the end") << qint64(64000) << qint64(64000) << 100;
-    QTest::newRow("truncated, not rounded") << qint64(1999) << qint64(10000) << 19;
-    QTest::newRow("length 0") << qint64(0) << qint64(0) << 0;
-}
-
-void TestSound::progress()
-{
-    QFETCH(qint64, position);
-    QFETCH(qint64, length);
-    QFETCH(int, percent);
-    QCOMPARE(MusicPercent(position, length), percent);
-}
-
-void TestSound::closingPlaysAndClosesInOrder()
-{
-    fmGame->sound.EffectsOn = 0;  // the close sound plays with effects off too
-    ops_.clear();
-    fmGame->close();
-    QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
-                                "mpBoom close", "mpMidi close"}));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestSound)

@@ -1,0 +1,331 @@
+// The game's sound without a window: which player does what for each event of
+// the game, observed through the players' seam on SDL's dummy device.
+
+#include "Content.h"
+#include "platform/MessageBox.h"
+#include "platform/Seams.h"
+#include "sound/GameSound.h"
+#include "sound/MusicProgress.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using cycle::TickOutcome;
+using Kind = cycle::TickOutcome::Kind;
+
+Q_DECLARE_METATYPE(TickOutcome)
+
+class TestGameSound : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opening_data();
+    void opening();
+    void events_data();
+    void events();
+    void nothingWithoutADevice();
+    void musicSwitch();
+    void musicChoice();
+    void musicPlaysAgainAtItsEnd();
+    void progress_data();
+    void progress();
+    void closing();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    void openAll();
+    QTemporaryDir dir_;
+    std::unique_ptr<GameSound> sound_;
+    std::optional<platform::ScopedSeams> seams_;
+    QStringList ops_;
+    QStringList boxes_;
+    int progressCalls_ = 0;
+};
+
+QString TestGameSound::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestGameSound::initTestCase()
+{
+    write("Morvel.mid", content::backgroundMusic());
+    write("Boom.wav", content::boomSound());
+    write("Down.wav", content::downSound());
+    write("Table.wav", content::tableSound());
+    write("Cong.wav", content::congSound());
+    write("Line.wav", content::lineSound());
+}
+
+void TestGameSound::init()
+{
+    platform::Seams seams;
+    seams.manualTimers = true;
+    seams.players = [this](const platform::MediaPlayer& p, const char* op) {
+        ops_ << p.name() + ' ' + QString::fromLatin1(op);
+    };
+    seams.messageBox = [this](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+        boxes_ << box.caption + ": " + QString(box.text).replace('\r', '|').remove(dir_.path() + '/');
+        return platform::MsgResult::Ok;
+    };
+    seams_.emplace(std::move(seams));
+    sound_ = std::make_unique<GameSound>();
+    const std::pair<platform::MediaPlayer*, const char*> players[] = {
+        {&sound_->mpMidi, "Morvel.mid"}, {&sound_->mpBoom, "Boom.wav"}, {&sound_->mpDown, "Down.wav"},
+        {&sound_->mpTable, "Table.wav"}, {&sound_->mpCong, "Cong.wav"}, {&sound_->mpLine, "Line.wav"}};
+    for (auto [player, file] : players)
+        player->FileName = dir_.filePath(QString::fromLatin1(file));
+    sound_->onProgress = [this] { ++progressCalls_; };
+    ops_.clear();
+    boxes_.clear();
+    progressCalls_ = 0;
+}
+
+void TestGameSound::cleanup()
+{
+    sound_.reset();
+    seams_.reset();
+}
+
+void TestGameSound::openAll()
+{
+    sound_->opened();
+    QVERIFY(sound_->SoundReady);
+    ops_.clear();
+}
+
+void TestGameSound::opening_data()
+{
+    QTest::addColumn<bool>("musicOn");
+    QTest::addColumn<QString>("damaged");  // a player whose file is not sound
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<bool>("progressShown");
+    const QStringList opens{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open", "mpLine open"};
+    QTest::newRow("all players, music on") << true << QString() << opens + QStringList{"mpMidi play"} << QStringList()
+                                           << true << true;
+    QTest::newRow("music off") << false << QString() << opens << QStringList() << true << false;
+    QTest::newRow("music that cannot be played: only the music is off")
+        << true << "mpMidi" << opens << QStringList{"ZINTRA: Music disabled: The file is neither WAVE audio nor MIDI: damaged.|Sound effects play."}
+        << true << false;
+    QTest::newRow("an effect that cannot be played: no sound at all")
+        << true << "mpTable" << opens.mid(0, 4)
+        << QStringList{"ZINTRA: Sound driver not found. Sound effects and music disabled."} << false << false;
+}
+
+void TestGameSound::opening()
+{
+    QFETCH(bool, musicOn);
+    QFETCH(QString, damaged);
+    QFETCH(QStringList, operations);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, ready);
+    QFETCH(bool, progressShown);
+    sound_->MusicOn = musicOn ? -1 : 0;
+    for (platform::MediaPlayer* p : {&sound_->mpMidi, &sound_->mpTable})
+        if (p->name() == damaged)
+            p->FileName = write("damaged", "not a sound");
+    sound_->opened();
+    QCOMPARE(ops_, operations);
+    QCOMPARE(boxes_, boxes);
+    QCOMPARE(bool(sound_->SoundReady), ready);
+    QCOMPARE(sound_->progressShown(), progressShown);
+    QCOMPARE(sound_->tMidi.enabled(), progressShown);
+    QCOMPARE(sound_->progress(), 0);
+}
+
+void TestGameSound::events_data()
+{
+    QTest::addColumn<bool>("effects");
+    QTest::addColumn<bool>("music");
+    QTest::addColumn<std::function<void(GameSound&)>>("event");
+    QTest::addColumn<QStringList>("operations");
+    auto ticked = [](Kind kind, int rows) {
+        return std::function<void(GameSound&)>([kind, rows](GameSound& s) {
+            TickOutcome outcome;
+            outcome.kind = kind;
+            outcome.rowsRemoved = rows;
+            s.ticked(outcome);
+        });
+    };
+    using E = std::function<void(GameSound&)>;
+    const E drop = [](GameSound& s) { s.dropStarted(); };
+    const E pause = [](GameSound& s) { s.paused(); };
+    const E resume = [](GameSound& s) { s.resumed(); };
+    const E table = [](GameSound& s) { s.tableShown(); };
+    const E entry = [](GameSound& s) { s.entryAsked(); };
+    const QStringList rewinds{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
+    QTest::newRow("a drop starts") << true << true << drop << QStringList{"mpBoom rewind", "mpDown play"};
+    QTest::newRow("a drop starts, effects off") << false << true << drop << QStringList{"mpBoom rewind"};
+    QTest::newRow("a fall step") << true << true << ticked(Kind::Fell, 0) << QStringList();
+    QTest::newRow("a landing without rows") << true << true << ticked(Kind::Landed, 0)
+                                            << QStringList{"mpDown rewind", "mpBoom play"};
+    QTest::newRow("a landing without rows, effects off") << false << true << ticked(Kind::Landed, 0)
+                                                         << QStringList{"mpDown rewind"};
+    QTest::newRow("a landing that removes rows") << true << true << ticked(Kind::Landed, 2)
+                                                 << QStringList{"mpDown rewind", "mpLine play"};
+    QTest::newRow("a landing that removes rows, effects off") << false << true << ticked(Kind::Landed, 1)
+                                                              << QStringList{"mpDown rewind"};
+    QTest::newRow("game over") << true << true << ticked(Kind::GameOver, 0) << QStringList{"mpDown rewind", "mpBoom play"};
+    QTest::newRow("pause") << true << true << pause << rewinds;
+    QTest::newRow("pause, effects and music off") << false << false << pause << rewinds;
+    QTest::newRow("resume") << true << true << resume << QStringList{"mpMidi play"};
+    QTest::newRow("resume, music off") << true << false << resume << QStringList();
+    QTest::newRow("TOP10 shown") << true << true << table << QStringList{"mpCong rewind", "mpTable play"};
+    QTest::newRow("TOP10 shown, effects off") << false << true << table << QStringList{"mpCong rewind"};
+    QTest::newRow("a TOP10 entry asked") << true << true << entry << QStringList{"mpCong play"};
+    QTest::newRow("a TOP10 entry asked, effects off") << false << true << entry << QStringList();
+}
+
+void TestGameSound::events()
+{
+    QFETCH(bool, effects);
+    QFETCH(bool, music);
+    QFETCH(std::function<void(GameSound&)>, event);
+    QFETCH(QStringList, operations);
+    openAll();
+    sound_->EffectsOn = effects ? -1 : 0;
+    sound_->MusicOn = music ? -1 : 0;
+    event(*sound_);
+    QCOMPARE(ops_, operations);
+}
+
+void TestGameSound::nothingWithoutADevice()
+{
+    // SoundReady stays 0 when the players were never opened: no event touches them.
+    TickOutcome landed;
+    landed.kind = Kind::Landed;
+    sound_->dropStarted();
+    sound_->ticked(landed);
+    sound_->paused();
+    sound_->resumed();
+    sound_->tableShown();
+    sound_->entryAsked();
+    sound_->musicSwitched();
+    sound_->effectsSwitched();
+    QCOMPARE(ops_, QStringList());
+    QCOMPARE(sound_->MusicOn, -1);
+    QCOMPARE(sound_->EffectsOn, -1);
+    sound_->closing();
+    QCOMPARE(ops_, (QStringList{"mpDown close", "mpTable close", "mpCong close", "mpLine close", "mpBoom close",
+                                "mpMidi close"}));
+}
+
+void TestGameSound::musicSwitch()
+{
+    openAll();
+    progressCalls_ = 0;
+    sound_->musicSwitched();
+    QCOMPARE(ops_, QStringList{"mpMidi stop"});
+    QCOMPARE(sound_->MusicOn, 0);
+    QVERIFY(!sound_->progressShown());
+    QVERIFY(!sound_->tMidi.enabled());
+    QCOMPARE(progressCalls_, 1);
+    ops_.clear();
+    sound_->musicSwitched();
+    QCOMPARE(ops_, QStringList{"mpMidi play"});
+    QCOMPARE(sound_->MusicOn, -1);
+    QVERIFY(sound_->progressShown());
+    QVERIFY(sound_->tMidi.enabled());
+    QCOMPARE(progressCalls_, 2);
+    // F8 flips the effects as the settings file stores them: 0 and -1.
+    sound_->effectsSwitched();
+    QCOMPARE(sound_->EffectsOn, 0);
+    sound_->effectsSwitched();
+    QCOMPARE(sound_->EffectsOn, -1);
+}
+
+void TestGameSound::musicChoice()
+{
+    openAll();
+    const QString tune = write("tune.mid", content::backgroundMusic());
+    sound_->musicChosen(tune);
+    QCOMPARE(ops_, (QStringList{"mpMidi close", "mpMidi open", "mpMidi play"}));
+    QCOMPARE(sound_->mpMidi.FileName, tune);
+    QVERIFY(sound_->progressShown());
+    QCOMPARE(boxes_, QStringList());
+
+    // A missing file is reported, then its opening fails: the music is closed.
+    ops_.clear();
+    QVERIFY_THROWS_EXCEPTION(platform::IoError, sound_->musicChosen(dir_.filePath("missing.mid")));
+    QCOMPARE(boxes_, QStringList{"ZINTRA: File not found. Try again..."});
+    QCOMPARE(ops_, (QStringList{"mpMidi close", "mpMidi open"}));
+    QVERIFY(!sound_->mpMidi.isOpen());
+    // A closed music player is silent: resuming, switching and progress do nothing to it.
+    ops_.clear();
+    sound_->resumed();
+    sound_->musicSwitched();
+    sound_->musicSwitched();
+    sound_->tMidiTimer();
+    QCOMPARE(ops_, QStringList{"mpMidi stop"});
+    QCOMPARE(sound_->progress(), 0);
+
+    // With the music off, a chosen file is opened but does not play.
+    sound_->MusicOn = 0;
+    ops_.clear();
+    sound_->musicChosen(tune);
+    QCOMPARE(ops_, (QStringList{"mpMidi close", "mpMidi open"}));
+}
+
+void TestGameSound::musicPlaysAgainAtItsEnd()
+{
+    // A piece of length 0 is always at its end: every tick of a game that goes
+    // on plays it again from the start; the tick that ends the game does not.
+    write("Morvel.mid", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26));
+    openAll();
+    write("Morvel.mid", content::backgroundMusic());
+    QCOMPARE(sound_->mpMidi.length(), 0);
+    sound_->ticked(TickOutcome{});
+    QCOMPARE(ops_, (QStringList{"mpMidi rewind", "mpMidi play"}));
+    ops_.clear();
+    TickOutcome over;
+    over.kind = Kind::GameOver;
+    sound_->EffectsOn = 0;
+    sound_->ticked(over);
+    QCOMPARE(ops_, QStringList{"mpDown rewind"});
+    ops_.clear();
+    sound_->MusicOn = 0;
+    sound_->ticked(TickOutcome{});
+    QCOMPARE(ops_, QStringList());
+}
+
+void TestGameSound::progress_data()
+{
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("50 of 200") << qint64(50) << qint64(200) << 25;
+    QTest::newRow("at the end") << qint64(64000) << qint64(64000) << 100;
+    QTest::newRow("truncated, not rounded") << qint64(1999) << qint64(10000) << 19;
+    QTest::newRow("length 0") << qint64(0) << qint64(0) << 0;
+    QTest::newRow("past the end") << qint64(70000) << qint64(64000) << 100;
+}
+
+void TestGameSound::progress()
+{
+    QFETCH(qint64, position);
+    QFETCH(qint64, length);
+    QFETCH(int, percent);
+    QCOMPARE(MusicPercent(position, length), percent);
+}
+
+void TestGameSound::closing()
+{
+    openAll();
+    sound_->EffectsOn = 0;  // the closing sound plays with effects off too
+    sound_->closing();
+    QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
+                                "mpBoom close", "mpMidi close"}));
+    QVERIFY(!sound_->tMidi.enabled());
+}
+
+QTEST_GUILESS_MAIN(TestGameSound)
+#include "tst_gamesound.moc"
