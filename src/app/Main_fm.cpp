@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "files/Archive.h"
+#include "files/Members.h"
 
 #include <QPainter>
 
@@ -17,7 +18,7 @@ void TfmMain::FormCreate()
     setClientSize(263, 134);
     platform::place(pbMain, 0, 0, 263, 134);
     SplashPicture = QImage();
-    SplashPicture.load(ExpandFile(QStringLiteral("Main.bmp")));
+    SplashPicture.load(ExpandFile(member::Splash));
     pbMain->invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include "dialogs/Boss_fm.h"
 #include "dialogs/New_fm.h"
 #include "files/Archive.h"
+#include "files/Members.h"
 #include "files/Final_fm.h"
 #include "files/Name_fm.h"
 #include "files/SaveLoad_fm.h"
@@ -56,7 +57,7 @@ Windows::Windows(platform::Application& application)
     // missing archive is reported by the game window's creation; here the
     // icon simply stays empty.
     try {
-        QImageReader reader(ExpandFile(QStringLiteral("zinico.bmp")));
+        QImageReader reader(ExpandFile(member::Icon));
         QIcon icon;
         for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
             reader.jumpToImage(i);

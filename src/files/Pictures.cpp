@@ -1,6 +1,7 @@
 #include "files/Pictures.h"
 
 #include "files/Archive.h"
+#include "files/Members.h"
 #include "platform/ErrorBox.h"
 #include "platform/IoError.h"
 
@@ -28,10 +29,10 @@ void LoadPictures()
         platform::runHandler([&] { target = loadPicture(member); });
     };
     for (int i = 0; i <= 7; ++i)
-        load(CellPictures[size_t(i)], QStringLiteral("ZINRO%1.BMP").arg(i), QSize(18, 18),
+        load(CellPictures[size_t(i)], member::cell(i), member::CellSize,
              i == 0 ? QColor(Qt::black) : QColor::fromHsv(i * 50, 200, 220));
-    load(FlagPicture, QStringLiteral("rus.bmp"), QSize(200, 100), Qt::white);
-    load(TitlePicture, QStringLiteral("Zintra.bmp"), QSize(251, 340), Qt::darkBlue);
-    load(Top10Picture, QStringLiteral("TOP10.bmp"), QSize(200, 45), Qt::darkBlue);
-    load(CellPictures[8], QStringLiteral("Pause.bmp"), QSize(144, 289), Qt::darkGray);
+    load(FlagPicture, member::Flag, member::FlagSize, Qt::white);
+    load(TitlePicture, member::Title, member::TitleSize, Qt::darkBlue);
+    load(Top10Picture, member::Top10, member::Top10Size, Qt::darkBlue);
+    load(CellPictures[8], member::Pause, member::PauseSize, Qt::darkGray);
 }

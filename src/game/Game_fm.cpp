@@ -5,6 +5,7 @@
 #include "dialogs/New_fm.h"
 #include "files/Archive.h"
 #include "files/GameOver.h"
+#include "files/Members.h"
 #include "files/SaveLoad_fm.h"
 #include "files/Pictures.h"
 #include "files/Settings.h"
@@ -12,6 +13,7 @@
 #include "game/Cycle.h"
 #include "game/Glass.h"
 #include "game/Glyphs.h"
+#include "game/Layout.h"
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
@@ -167,18 +169,15 @@ void TfmGame::FormCreate()
 
     layOut();
 
-    const std::pair<MediaPlayer*, const char*> players[] = {
-        {&sound.mpMidi, "Morvel.mid"}, {&sound.mpBoom, "Boom.wav"}, {&sound.mpDown, "Down.wav"},
-        {&sound.mpTable, "Table.wav"}, {&sound.mpCong, "Cong.wav"}, {&sound.mpLine, "Line.wav"}};
-    for (auto [player, member] : players)
-        runHandler([&] { player->FileName = ExpandFile(QString::fromLatin1(member)); });
+    const std::pair<MediaPlayer*, QString> players[] = {
+        {&sound.mpMidi, member::Music}, {&sound.mpBoom, member::Boom}, {&sound.mpDown, member::Down},
+        {&sound.mpTable, member::Table}, {&sound.mpCong, member::Cong}, {&sound.mpLine, member::Line}};
+    for (const auto& [player, name] : players)
+        runHandler([&] { player->FileName = ExpandFile(name); });
     sound.opened();
 
     EnableButtons();
     ShowNumbers();
-    CellSize = 18;
-    FieldOriginX = 0;
-    FieldOriginY = 1;
     const int e = sbNext[0]->height();
     for (auto* b : sbNext)
         b->resize(e, e);
@@ -207,26 +206,26 @@ void TfmGame::layOut()
     for (Label* l : {lbScore, lbLines, lbLevel})
         l->setFont(labelFont);
 
-    place(pbTitul, 0, 0, 251, 340);
-    place(pbField, 4, 47, 144, 289);
-    place(sbMSelect, 4, 38, 13, 9);
-    place(sbMPlay, 18, 38, 13, 9);
-    place(pbMidi, 32, 38, 103, 8);
-    place(Bevel3, 154, 75, 89, 15);
-    place(lbScore, 155, 76, 87, 13);
-    place(Bevel2, 154, 121, 89, 15);
-    place(lbLines, 155, 122, 87, 13);
-    place(Bevel1, 154, 169, 89, 15);
-    place(lbLevel, 155, 170, 87, 13);
-    place(Bevel11, 153, 217, 91, 49);
-    place(sbNewGame, 159, 275, 25, 25);
-    place(sbPause, 186, 275, 25, 25);
-    place(sbTable, 213, 275, 25, 25);
-    place(sbSave, 159, 302, 25, 25);
-    place(sbLoad, 186, 302, 25, 25);
-    place(sbQuit, 213, 302, 25, 25);
-    place(sbSound, 214, 5, 15, 15);
-    place(sbInit, 230, 5, 15, 15);
+    pbTitul->setGeometry(QRect(QPoint(0, 0), member::TitleSize));
+    pbField->setGeometry(layout::Field);
+    sbMSelect->setGeometry(layout::MusicSelect);
+    sbMPlay->setGeometry(layout::MusicPlay);
+    pbMidi->setGeometry(layout::MusicProgress);
+    Bevel3->setGeometry(layout::ScoreBevel);
+    lbScore->setGeometry(layout::counterLabel(layout::ScoreBevel));
+    Bevel2->setGeometry(layout::LinesBevel);
+    lbLines->setGeometry(layout::counterLabel(layout::LinesBevel));
+    Bevel1->setGeometry(layout::LevelBevel);
+    lbLevel->setGeometry(layout::counterLabel(layout::LevelBevel));
+    Bevel11->setGeometry(layout::Preview);
+    sbNewGame->setGeometry(layout::NewGameButton);
+    sbPause->setGeometry(layout::PauseButton);
+    sbTable->setGeometry(layout::TableButton);
+    sbSave->setGeometry(layout::SaveButton);
+    sbLoad->setGeometry(layout::LoadButton);
+    sbQuit->setGeometry(layout::QuitButton);
+    sbSound->setGeometry(layout::SoundButton);
+    sbInit->setGeometry(layout::ResetButton);
     pbTitul->lower();
 }
 
@@ -514,7 +513,7 @@ void TfmGame::AppRestore()
         return;
     auto* app = Application::instance();
     app->setTitle(OwnTitle);
-    const QString file = ExpandFile(QStringLiteral("zinico.bmp"));
+    const QString file = ExpandFile(member::Icon);
     QIcon icon(file);
     if (icon.availableSizes().isEmpty())
         throw IoError(QStringLiteral("Icon image is not valid"), file);

@@ -6,6 +6,7 @@
 
 #include "game/Cycle.h"
 #include "game/GameState.h"
+#include "game/Layout.h"
 #include "platform/FileDialog.h"
 #include "platform/Form.h"
 #include "platform/Keys.h"
@@ -130,9 +131,9 @@ private:
         std::int8_t x = 0;
         std::int8_t y = 0;
     };
-    int CellSize = 18;
-    int FieldOriginX = 0;
-    int FieldOriginY = 1;
+    int CellSize = layout::CellSize;
+    int FieldOriginX = layout::FieldOriginX;
+    int FieldOriginY = layout::FieldOriginY;
     int PreviewCell = 15;
     std::array<PreviewOffset, FigureCount> PreviewOffsets{};
 

@@ -1,5 +1,9 @@
 #include "Content.h"
 
+#include "files/Members.h"
+#include "game/Glass.h"
+#include "game/Layout.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QLinearGradient>
@@ -95,25 +99,12 @@ void sunkenFrame(QPainter& p, const QRect& r)
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
-// Figure shapes in their first orientation, as cells (dx, dy), for decoration.
-struct Shape {
-    int colour;
-    std::array<QPoint, 4> cells;
-};
-constexpr std::array<Shape, 7> shapes = {{
-    {3, {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}},
-    {7, {QPoint(0, 0), QPoint(1, 0), QPoint(2, 0), QPoint(3, 0)}},
-    {6, {QPoint(1, 0), QPoint(2, 0), QPoint(0, 1), QPoint(1, 1)}},
-    {2, {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(2, 1)}},
-    {1, {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
-    {5, {QPoint(2, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
-    {4, {QPoint(0, 0), QPoint(0, 1), QPoint(1, 1), QPoint(2, 1)}},
-}};
-
+// A figure of the game in its first orientation and its own colour, for decoration.
 void drawShape(QPainter& p, int figure, QPoint origin, int cell)
 {
-    for (QPoint c : shapes[size_t(figure)].cells)
-        drawBlock(p, QRect(origin + c * cell, QSize(cell, cell)), blockColour(shapes[size_t(figure)].colour));
+    for (const TFigCell c : FigureTable[size_t(figure)][0])
+        drawBlock(p, QRect(origin + QPoint(c.dx, c.dy) * cell, QSize(cell, cell)),
+                  blockColour(FigureColors[size_t(figure)]));
 }
 
 QImage canvas(int w, int h)
@@ -140,7 +131,7 @@ QColor blockColour(int colour)
 
 QImage cellPicture(int colour)
 {
-    QImage image = canvas(18, 18);
+    QImage image = canvas(member::CellSize.width(), member::CellSize.height());
     QPainter p(&image);
     if (colour == 0)
         drawWell(p, image.rect());
@@ -151,7 +142,7 @@ QImage cellPicture(int colour)
 
 QImage splashPicture()
 {
-    QImage image = canvas(263, 134);
+    QImage image = canvas(member::SplashSize.width(), member::SplashSize.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -183,7 +174,7 @@ QImage splashPicture()
 
 QImage titlePicture()
 {
-    QImage image = canvas(251, 340);
+    QImage image = canvas(member::TitleSize.width(), member::TitleSize.height());
     QPainter p(&image);
     backgroundGradient(p, image.rect());
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -202,27 +193,30 @@ QImage titlePicture()
     p.setFont(font("Liberation Sans", 10, true));
     const struct {
         const char* text;
-        int top;
-    } captions[] = {{"SCORE", 59}, {"LINES", 105}, {"LEVEL", 153}, {"NEXT", 201}};
+        int top;  // of the counter or preview under the caption
+    } captions[] = {{"SCORE", layout::ScoreBevel.top()},
+                    {"LINES", layout::LinesBevel.top()},
+                    {"LEVEL", layout::LevelBevel.top()},
+                    {"NEXT", layout::Preview.top()}};
     for (const auto& c : captions)
-        shadowText(p, QRect(154, c.top, 89, 15), Qt::AlignHCenter | Qt::AlignVCenter, c.text, QColor(0xc8, 0xd4, 0xf0));
+        shadowText(p, QRect(layout::ScoreBevel.left(), c.top - layout::CaptionHeight, layout::ScoreBevel.width(), 15),
+                   Qt::AlignHCenter | Qt::AlignVCenter, c.text, QColor(0xc8, 0xd4, 0xf0));
     // wells behind the counters and the preview
-    for (int top : {75, 121, 169})
-        p.fillRect(QRect(154, top, 89, 15), QColor(0x0c, 0x10, 0x1c));
-    p.fillRect(QRect(153, 217, 91, 49), QColor(0x0c, 0x10, 0x1c));
+    for (const QRect& counter : {layout::ScoreBevel, layout::LinesBevel, layout::LevelBevel, layout::Preview})
+        p.fillRect(counter, QColor(0x0c, 0x10, 0x1c));
     // a calm plate behind the six command buttons
-    p.fillRect(QRect(156, 272, 85, 58), QColor(0x26, 0x31, 0x4f));
-    sunkenFrame(p, QRect(156, 272, 85, 58));
+    p.fillRect(layout::ButtonPlate, QColor(0x26, 0x31, 0x4f));
+    sunkenFrame(p, layout::ButtonPlate);
 
     // the playfield area: what shows through when no game runs
-    const QRect field(4, 47, 144, 289);
+    const QRect field = layout::Field;
     drawWell(p, field);
     sunkenFrame(p, field.adjusted(-1, -1, 0, 0));
     p.setRenderHint(QPainter::Antialiasing, false);
-    drawShape(p, 4, QPoint(40, 120), 18);
-    drawShape(p, 1, QPoint(22, 300), 18);
-    drawShape(p, 0, QPoint(94, 282), 18);
-    drawShape(p, 2, QPoint(4, 264), 18);
+    drawShape(p, 4, QPoint(40, 120), layout::CellSize);
+    drawShape(p, 1, QPoint(22, 300), layout::CellSize);
+    drawShape(p, 0, QPoint(94, 282), layout::CellSize);
+    drawShape(p, 2, QPoint(4, 264), layout::CellSize);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font("Liberation Sans", 26, true, true));
     shadowText(p, QRect(4, 170, 144, 34), Qt::AlignHCenter | Qt::AlignVCenter, "ZINTRA", accent);
@@ -231,13 +225,13 @@ QImage titlePicture()
     p.setFont(font("Liberation Sans", 10, false));
     shadowText(p, QRect(4, 226, 144, 16), Qt::AlignHCenter | Qt::AlignVCenter, "F1 - help", QColor(0xc8, 0xd4, 0xf0));
     // the strip of the music controls
-    p.fillRect(QRect(3, 37, 134, 11), QColor(0x0c, 0x10, 0x1c));
+    p.fillRect(layout::MusicStrip, QColor(0x0c, 0x10, 0x1c));
     return image;
 }
 
 QImage pausePicture()
 {
-    QImage image = canvas(144, 289);
+    QImage image = canvas(member::PauseSize.width(), member::PauseSize.height());
     QPainter p(&image);
     // a dimmed diagonal pattern
     p.fillRect(image.rect(), QColor(0x10, 0x15, 0x24));
@@ -259,7 +253,7 @@ QImage pausePicture()
 
 QImage top10Picture()
 {
-    QImage image = canvas(200, 45);
+    QImage image = canvas(member::Top10Size.width(), member::Top10Size.height());
     QPainter p(&image);
     backgroundGradient(p, image.rect());
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -276,7 +270,7 @@ QImage top10Picture()
 
 QImage flagPicture()
 {
-    QImage image = canvas(200, 100);
+    QImage image = canvas(member::FlagSize.width(), member::FlagSize.height());
     QPainter p(&image);
     // three equal horizontal stripes; the last takes the odd pixel
     p.fillRect(QRect(0, 0, 200, 33), Qt::white);
@@ -383,12 +377,12 @@ QImage contactSheet()
         QString name;
         QImage image;
     };
-    std::vector<Entry> entries = {{"Main.bmp", splashPicture()}, {"Zintra.bmp", titlePicture()},
-                                  {"Pause.bmp", pausePicture()}, {"TOP10.bmp", top10Picture()},
-                                  {"rus.bmp", flagPicture()},    {"zinico.bmp 32", iconPicture(32)},
-                                  {"zinico.bmp 16", iconPicture(16)}};
-    for (int i = 0; i < 8; ++i)
-        entries.push_back({QStringLiteral("ZINRO%1.BMP").arg(i), cellPicture(i)});
+    std::vector<Entry> entries = {{member::Splash, splashPicture()},    {member::Title, titlePicture()},
+                                  {member::Pause, pausePicture()},      {member::Top10, top10Picture()},
+                                  {member::Flag, flagPicture()},        {member::Icon + " 32", iconPicture(32)},
+                                  {member::Icon + " 16", iconPicture(16)}};
+    for (int i = 0; i < member::CellPictureCount; ++i)
+        entries.push_back({member::cell(i), cellPicture(i)});
 
     const int margin = 16, labelHeight = 18;
     // Lay the pictures out in rows no wider than 1200 pixels.
