@@ -34,5 +34,5 @@ void LoadPictures()
     load(FlagPicture, member::Flag, member::FlagSize, Qt::white);
     load(TitlePicture, member::Title, member::TitleSize, Qt::darkBlue);
     load(Top10Picture, member::Top10, member::Top10Size, Qt::darkBlue);
-    load(CellPictures[8], member::Pause, member::PauseSize, Qt::darkGray);
+    load(CellPictures[PausePicture], member::Pause, member::PauseSize, Qt::darkGray);
 }

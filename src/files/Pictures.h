@@ -7,7 +7,9 @@
 #include <QImage>
 #include <array>
 
-extern std::array<QImage, 9> CellPictures;  // 0 empty, 1..7 colours, 8 the pause picture
+// The pause picture's place among the cell pictures.
+constexpr int PausePicture = 8;
+extern std::array<QImage, 9> CellPictures;  // 0 empty, 1..7 colours, PausePicture
 extern QImage TitlePicture;
 extern QImage Top10Picture;
 extern QImage FlagPicture;

@@ -80,7 +80,7 @@ void TfmLoadSave::save()
     g.Score = s.Score;
     g.Lines = s.Lines;
     g.Level = s.Level;
-    g.Marker = 1998;
+    g.Marker = SavedGameMarker;
     const GameOptions& o = options;
     auto flag = [](bool on) { return on ? -1 : 0; };
     g.ShowNext = flag(o.ShowNextFigure);

@@ -9,13 +9,16 @@
 #include <array>
 #include <cstdint>
 
+// The value every saved game carries after its glass; a load does not check it.
+constexpr std::int32_t SavedGameMarker = 1998;
+
 struct TSavedGame {
     QByteArray Name;  // Windows ANSI bytes, at most 18
     std::int32_t Score = 0;
     std::int32_t Lines = 0;
     std::int32_t Level = 0;
     std::array<std::uint8_t, GlassSize> Glass{};
-    std::int32_t Marker = 1998;
+    std::int32_t Marker = SavedGameMarker;
     // The six options as stored: 0 unticked, anything else ticked.
     std::int32_t ShowNext = 0, Colors = 0, RandomColor = 0, SuperLevel = 0, ClassicRules = 0, DropKey = 0;
     std::int8_t NextFig = 0;

@@ -598,7 +598,7 @@ void TfmGame::pbFieldPaint()
         return;
     }
     if (s.Paused) {
-        pbField->draw([](QPainter& p) { p.drawImage(0, 0, CellPictures[8]); });
+        pbField->draw([](QPainter& p) { p.drawImage(0, 0, CellPictures[PausePicture]); });
         return;
     }
     pbField->show();

@@ -14,12 +14,10 @@
 #include "platform/Widgets.h"
 #include "sound/GameSound.h"
 
-#include <QImage>
 #include <QProgressBar>
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
 
 class TfmGame : public platform::Form {
     Q_OBJECT

@@ -25,7 +25,7 @@ int FigureScore(int level, int nextHidden)
 
 int EntryColumn(int figure)
 {
-    return (8 - FigureSizes[size_t(figure)].width) / 2;
+    return (GlassColumns - FigureSizes[size_t(figure)].width) / 2;
 }
 
 void GlassInit(TGameState& s)

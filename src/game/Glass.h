@@ -62,7 +62,7 @@ int LevelInterval(int level);
 std::int32_t SaturatedAdd(std::int32_t value, std::int64_t amount);
 int RowScore(int level, int nextHidden);
 int FigureScore(int level, int nextHidden);
-// The column a figure enters at: (8 - width) / 2.
+// The column a figure enters at: (glass width - figure width) / 2.
 int EntryColumn(int figure);
 
 // A cell written or cleared by FDraw or FErase, at glass column and row.

@@ -301,7 +301,7 @@ void TestGame::pauseAndReset()
     QVERIFY(!fmGame->sbNewGame->isEnabled());
     QVERIFY(fmGame->sbPause->isEnabled());
     // while paused the field shows the pause picture
-    QCOMPARE(fmGame->pbField->surface().pixel(72, 144), CellPictures[8].pixel(72, 144));
+    QCOMPARE(fmGame->pbField->surface().pixel(72, 144), CellPictures[PausePicture].pixel(72, 144));
     run({"key Enter"});  // Enter toggles the pause during a game
     QVERIFY(!fmGame->GameState.Paused);
     run({"key F5", "key F12"});  // reset from paused: resumes, then ends

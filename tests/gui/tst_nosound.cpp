@@ -22,7 +22,7 @@ void TestNoSound::noDevice()
     QStringList shown;
     QList<bool> beeps;
     sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
-    // The driver prints every box; the beep is seen through our own hook on top.
+    // The driver prints every box; the beep is seen through our own seam on top.
     QCOMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
     QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
