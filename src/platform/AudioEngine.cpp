@@ -4,7 +4,6 @@
 #include "platform/IoError.h"
 #include "platform/MediaPlayer.h"
 
-#include <QFile>
 #include <SDL.h>
 #include <algorithm>
 #include <cstring>
@@ -284,9 +283,7 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
     ensureOpen();
     if (fileName.isEmpty())
         throw IoError(QStringLiteral("No file name given"), fileName);
-    QFile file(fileName);
-    openRegularFile(file);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readWholeFile(fileName);
     std::shared_ptr<Voice> voice;
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE") {
         voice = std::make_shared<WavVoice>(decodeWav(fileName, bytes));
