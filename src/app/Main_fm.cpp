@@ -2,6 +2,7 @@
 
 #include "files/Archive.h"
 #include "files/Members.h"
+#include "platform/IoError.h"
 
 #include <QPainter>
 
@@ -18,8 +19,10 @@ void TfmMain::FormCreate()
     setClientSize(263, 134);
     platform::place(pbMain, 0, 0, 263, 134);
     SplashPicture = QImage();
-    SplashPicture.load(ExpandFile(member::Splash));
     pbMain->invalidate();
+    const QString file = ExpandFile(member::Splash);
+    if (!SplashPicture.load(file))
+        throw platform::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member::Splash), file);
 }
 
 void TfmMain::pbMainPaint()

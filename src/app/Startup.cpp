@@ -13,6 +13,7 @@
 #include "files/SavedName_fm.h"
 #include "files/Table_fm.h"
 #include "game/Game_fm.h"
+#include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
@@ -20,7 +21,6 @@
 
 #include <QFont>
 #include <QIcon>
-#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,15 +57,7 @@ Windows::Windows(platform::Application& application)
     // missing archive is reported by the game window's creation; here the
     // icon simply stays empty.
     try {
-        QImageReader reader(ExpandFile(member::Icon));
-        QIcon icon;
-        for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
-            reader.jumpToImage(i);
-            const QImage image = reader.read();
-            if (!image.isNull())
-                icon.addPixmap(QPixmap::fromImage(image));
-        }
-        application.setIcon(icon);
+        application.setIcon(platform::readIconFile(ExpandFile(member::Icon)));
     } catch (const platform::IoError&) {
     }
 

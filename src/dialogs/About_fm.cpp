@@ -6,6 +6,7 @@
 #include "platform/ErrorBox.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -72,14 +73,18 @@ TfmAbout::TfmAbout() : Form({platform::Frame::Captioned, false, true})
 
     lbAbout = new platform::Label(c);
     lbAbout->setFont(platform::windowFont(12, true));
-    lbAbout->setAlignment(Qt::AlignCenter);
+    lbAbout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(lbAbout, 7, 122, 317, 43);
 
     auto link = [&](const QString& text, const QString& hint) {
         auto* l = new platform::Label(c, text);
         l->setFont(platform::windowFont(11, true));
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color: blue;"));
+        // Blue through the palette: a style sheet would fix the font and keep
+        // the hover's underline from showing.
+        QPalette blue = l->palette();
+        blue.setColor(QPalette::WindowText, Qt::blue);
+        l->setPalette(blue);
         l->setToolTip(hint);
         l->setMouseTracking(true);
         l->installEventFilter(this);
@@ -190,6 +195,17 @@ void TfmAbout::pnOwnerMouseMove()
     setLinkStyles(false, false);
 }
 
+// Whether the point of the panel lies on one of its controls (the flag, the
+// separator, the keyboard help, "Close"): a move there is that control's,
+// which has no handler, and leaves the links as they are.
+static bool onAControl(const QWidget* panel, QPoint pos)
+{
+    for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->geometry().contains(pos))
+            return true;
+    return false;
+}
+
 bool TfmAbout::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
@@ -199,12 +215,23 @@ bool TfmAbout::eventFilter(QObject* watched, QEvent* event)
             lbEMailMouseMove();
         else if (watched == lbAbout)
             lbAboutMouseMove();
-        else if (watched == pnOwner)
-            pnOwnerMouseMove();
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == lbWWW)
+        else if (watched == pnOwner) {
+            // Moves over a control without tracking reach the panel too.
+            const QPoint pos = event->type() == QEvent::MouseMove
+                ? static_cast<QMouseEvent*>(event)->position().toPoint()
+                : pnOwner->mapFromGlobal(QCursor::pos());
+            if (!onAControl(pnOwner, pos))
+                pnOwnerMouseMove();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && (watched == lbWWW || watched == lbEMail)) {
+        // A link opens on a left click released over it; a press that is
+        // moved away before the release opens nothing.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool click = mouse->button() == Qt::LeftButton
+            && static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+        if (click && watched == lbWWW)
             lbWWWClick();
-        else if (watched == lbEMail)
+        else if (click)
             lbEMailClick();
     }
     return Form::eventFilter(watched, event);

@@ -23,6 +23,8 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     Label1 = new platform::Label(c, QStringLiteral("ZINTRA Title (on minimize)"));
     place(Label1, 6, 6, 125, 13);
     eText = new QLineEdit(c);
+    // The form's font; the desktop's own font for edit fields would be larger.
+    eText->setFont(font());
     place(eText, 6, 20, 267, 21);
     Label2 = new platform::Label(c, QStringLiteral("ZINTRA Icon (on minimize)"));
     place(Label2, 6, 52, 126, 13);
@@ -31,6 +33,7 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     Label1->adjustSize();
     Label2->adjustSize();
     eName = new QLineEdit(c);
+    eName->setFont(font());
     place(eName, 6, 66, 225, 21);
     sbBrowse = new platform::SpeedButton(c);
     sbBrowse->setText(QStringLiteral("Browse"));

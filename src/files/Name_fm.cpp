@@ -18,6 +18,8 @@ TfmName::TfmName(GameSound& sound) : Form({platform::Frame::Captioned, false, fa
     lbEnterName->setFont(platform::windowFont(11));
     platform::place(lbEnterName, 43, 9, 203, 13);
     edName = new QLineEdit(c);
+    // The form's font; the desktop's own font for edit fields would be larger.
+    edName->setFont(platform::windowFont(11));
     platform::place(edName, 43, 22, 203, 21);
     bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
     platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);

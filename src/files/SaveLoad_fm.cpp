@@ -22,6 +22,7 @@ TfmLoadSave::TfmLoadSave(TGameState& state) : Form({platform::Frame::SystemTitle
     platform::place(lbSelect, 8, 8, 157, 13);
     for (int n = 0; n < 5; ++n) {
         bbSave[size_t(n)] = new QPushButton(c);
+        bbSave[size_t(n)]->setFont(platform::windowFont(11));  // the form's, not the desktop's button font
         bbSave[size_t(n)]->setAutoDefault(true);
         platform::place(bbSave[size_t(n)], 6, 28 + 28 * n, 161, 25);
         platform::connectHandler(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
@@ -42,9 +43,13 @@ void TfmLoadSave::FormActivate()
     }
     for (int n = 1; n <= 5; ++n) {
         QString caption = Empty;
-        const auto bytes = platform::readFileHeadIfAny(savedgame::slotFileName(n), savedgame::RecordSize);
-        if (bytes && bytes->size() == savedgame::RecordSize)
-            caption = platform::printable(platform::fromAnsi(savedgame::decode(*bytes).Name));
+        // A slot that cannot be read is reported and shows as empty; loading it
+        // reports it again and keeps the file.
+        platform::runHandler([&] {
+            const auto bytes = platform::readFileHeadIfAny(savedgame::slotFileName(n), savedgame::RecordSize);
+            if (bytes && bytes->size() == savedgame::RecordSize)
+                caption = platform::printable(platform::fromAnsi(savedgame::decode(*bytes).Name));
+        });
         bbSave[size_t(n - 1)]->setText(caption);
     }
 }

@@ -15,6 +15,8 @@ TfmSavedName::TfmSavedName() : Form({platform::Frame::Captioned, false, false})
     Label1->setAlignment(Qt::AlignCenter);
     platform::place(Label1, 8, 8, 279, 13);
     edGameName = new QLineEdit(c);
+    // The form's font; the desktop's own font for edit fields would be larger.
+    edGameName->setFont(platform::windowFont(11));
     platform::place(edGameName, 52, 28, 193, 21);
     bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(44, 58, 99, 29), QRect(0, 0, 95, 25));
     bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(152, 58, 99, 29), QRect(0, 0, 95, 25));

@@ -12,7 +12,7 @@ using platform::Byte;
 
 TTopEntry emptyRow()
 {
-    return {QByteArray("<empty>"), 0, 0, 0};
+    return {QByteArray("<empty>"), 0, 0, 0, {}};
 }
 
 Table freshTable()
@@ -31,11 +31,16 @@ TTopEntry decodeRow(const char* bytes)
     row.Score = platform::readI32(p + ScoreOffset);
     row.Lines = platform::readI32(p + LinesOffset);
     row.Level = platform::readI32(p + LevelOffset);
+    row.Raw = QByteArray(bytes, EntrySize);
     return row;
 }
 
 void encodeRow(const TTopEntry& row, char* bytes)
 {
+    if (row.Raw.size() == EntrySize && decodeRow(row.Raw.constData()) == row) {
+        std::memcpy(bytes, row.Raw.constData(), EntrySize);
+        return;
+    }
     auto* p = reinterpret_cast<Byte*>(bytes);
     std::memset(p, 0, EntrySize);
     platform::writePStr(p + NameOffset, NameCapacity, row.Name);

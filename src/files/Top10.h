@@ -15,7 +15,15 @@ struct TTopEntry {
     std::int32_t Score = 0;
     std::int32_t Lines = 0;
     std::int32_t Level = 0;  // row 1: the marker 1998
-    friend bool operator==(const TTopEntry&, const TTopEntry&) = default;
+    // The row's 36 bytes as read from a file (empty for a new row): a row that
+    // is kept is written back exactly so, the bytes behind the name and the
+    // padding included.
+    QByteArray Raw;
+    // Rows are equal by what they hold, wherever they were read from.
+    friend bool operator==(const TTopEntry& a, const TTopEntry& b)
+    {
+        return a.Name == b.Name && a.Score == b.Score && a.Lines == b.Lines && a.Level == b.Level;
+    }
 };
 
 namespace top10 {

@@ -43,6 +43,11 @@ void enterPlay(TGameState& s, const GameOptions& options, RandomEngine& random)
     FCopy(s);
 }
 
+void placeResumedFigure(TGameState& s)
+{
+    ++s.FigRow;
+}
+
 TickOutcome tick(TGameState& s, const GameOptions& options, RandomEngine& random, const CellCallback& erased,
                  const CellCallback& drawn)
 {

@@ -42,6 +42,11 @@ void newGame(TGameState& s, const GameOptions& options, RandomEngine& random,
 // preview factor of the score, the game on, the figure's colour and cells.
 void enterPlay(TGameState& s, const GameOptions& options, RandomEngine& random);
 
+// A resumed saved game stores the row above its figure. The figure goes straight
+// to its place one row below, instead of being written into the stored row
+// (over landed cells there, under an overhang) and taken out by the first tick.
+void placeResumedFigure(TGameState& s);
+
 // One tick of the game timer.
 TickOutcome tick(TGameState& s, const GameOptions& options, RandomEngine& random, const CellCallback& erased,
                  const CellCallback& drawn);

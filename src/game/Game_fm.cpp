@@ -17,14 +17,13 @@
 #include "platform/AnsiText.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
+#include "platform/Desktop.h"
 #include "platform/ErrorBox.h"
 #include "platform/Files.h"
 #include "platform/IoError.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <chrono>
@@ -106,7 +105,6 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     odMidi.title = QStringLiteral("Select file for play...");
     odMidi.filter = QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*");
     odMidi.defaultExtension = QStringLiteral("mid");
-    odMidi.mustExist = false;
 
     pbTitul->onPaint = [this] { pbTitulPaint(); };
     pbTitul->onClick = [this] { setFocus(); };
@@ -331,7 +329,8 @@ void TfmGame::EnableButtons()
 void TfmGame::sbNewGameClick()
 {
     auto& s = GameState;
-    if (s.GameLoaded) {
+    const bool resumed = s.GameLoaded;
+    if (resumed) {
         ShowNumbers();
         s.GameLoaded = false;
         tZintra.setInterval(s.ResumeInterval);
@@ -359,9 +358,13 @@ void TfmGame::sbNewGameClick()
     EnableButtons();
     pbFieldPaint();
     ShowNext();
+    if (resumed)
+        cycle::placeResumedFigure(s);
     FDraw();
     tZintra.setEnabled(true);
-    tZintraTimer();
+    // A new game's figure enters with a tick at once; a resumed one is in place.
+    if (!resumed)
+        tZintraTimer();
 }
 
 void TfmGame::sbInitClick()
@@ -495,16 +498,10 @@ void TfmGame::AppMinimize()
         return;
     auto* app = Application::instance();
     app->setTitle(fmBoss->eText->text());
-    // An icon that cannot be loaded leaves the icon as it was.
-    QImage icon;
-    try {
-        QFile file(fmBoss->eName->text());
-        openRegularFile(file);
-        icon = QImageReader(&file).read();
-    } catch (const IoError&) {
-    }
+    // A file that cannot be read or is not an icon leaves the icon as it was.
+    const QIcon icon = readIconFile(fmBoss->eName->text());
     if (!icon.isNull())
-        app->setIcon(QIcon(QPixmap::fromImage(icon)));
+        app->setIcon(icon);
 }
 
 void TfmGame::AppRestore()
@@ -514,10 +511,10 @@ void TfmGame::AppRestore()
     auto* app = Application::instance();
     app->setTitle(OwnTitle);
     const QString file = ExpandFile(member::Icon);
-    QIcon icon(file);
-    if (icon.availableSizes().isEmpty())
+    const QIcon icon = readIconFile(file);
+    if (icon.isNull())
         throw IoError(QStringLiteral("Icon image is not valid"), file);
-    app->setIcon(QIcon(icon.pixmap(32, 32)));
+    app->setIcon(icon);  // every size of the game's icon
 }
 
 // ---------------------------------------------------------------- music
@@ -603,6 +600,13 @@ void TfmGame::pbFieldPaint()
     }
     pbField->show();
     PaintBox::Batch batch(pbField);
+    // Above the cells the title picture shows through, also where the pause
+    // picture covered it before.
+    pbField->draw([&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(0, 0, pbField->width(), FieldOriginY, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    });
     for (int r = 0; r < GlassRows; ++r)
         for (int c = 0; c < GlassColumns; ++c) {
             const int x = FieldOriginX + CellSize * c;

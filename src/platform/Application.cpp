@@ -3,7 +3,10 @@
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
 #include "platform/Form.h"
+#include "platform/X11.h"
 
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -15,9 +18,32 @@ namespace platform {
 static Application* theApplication = nullptr;
 static QString applicationTitle;
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+// Whether the user chose a style: "-style NAME", "-style=NAME" (Qt takes it
+// out of the arguments while the application is made) or QT_STYLE_OVERRIDE.
+static bool styleChosen(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-style" || arg == "--style" || arg.startsWith("-style=") || arg.startsWith("--style="))
+            return true;
+    }
+    return false;
+}
+
+static bool userStyle = false;
+
+Application::Application(int& argc, char** argv) : QApplication((userStyle = styleChosen(argc, argv), argc), argv)
 {
     theApplication = this;
+    // The windows were laid out for the classic look of the toolkit the game
+    // was designed on: captions on the frame line of group boxes, 13-pixel
+    // indicators, plain push buttons with a focus rectangle and a frame for the
+    // default button. Qt's "Windows" style draws them so.
+    if (!userStyle)
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
+            setStyle(classic);
     connect(this, &QGuiApplication::applicationStateChanged, this, &Application::stateChanged);
 }
 
@@ -40,8 +66,13 @@ QString Application::title()
 void Application::setTitle(const QString& title)
 {
     applicationTitle = title;
-    if (mainForm_)
-        mainForm_->setWindowTitle(title);
+    if (!mainForm_)
+        return;
+    mainForm_->setWindowTitle(title);
+    // Qt shows the program's name for an empty title; the boss key's disguise
+    // may ask for no title at all.
+    if (title.isEmpty())
+        x11::setTitleProperties(mainForm_, title);
 }
 
 void Application::setIcon(const QIcon& icon)

@@ -1,16 +1,28 @@
 #include "platform/Desktop.h"
 
+#include "platform/Files.h"
+#include "platform/IoError.h"
+
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QHash>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QUrl>
 
 namespace platform {
 
 QCursor cursorFromArt(const char* const rows[32], QPoint hotspot)
 {
+    // Index 1 is black in both images, as a bitmap's "set" colour: the cursor
+    // is black where bits and mask are set, white where only the mask is, and
+    // transparent elsewhere.
     QImage bits(32, 32, QImage::Format_MonoLSB), mask(32, 32, QImage::Format_MonoLSB);
+    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    bits.setColorTable(colours);
+    mask.setColorTable(colours);
     bits.fill(0);
     mask.fill(0);
     for (int y = 0; y < 32; ++y)
@@ -38,6 +50,28 @@ void registerCursor(int number, const QCursor& c)
 QCursor cursor(int number)
 {
     return table().value(number, QCursor(Qt::ArrowCursor));
+}
+
+QIcon readIconFile(const QString& fileName)
+{
+    QFile file(fileName);
+    try {
+        openRegularFile(file);
+    } catch (const IoError&) {
+        return QIcon();
+    }
+    QImageReader reader(&file, "ico");
+    reader.setDecideFormatFromContent(false);
+    QIcon icon;
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i) && i > 0)
+            break;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 void openAddress(const QString& address)

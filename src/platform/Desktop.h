@@ -5,6 +5,7 @@
 // desktop's default program.
 
 #include <QCursor>
+#include <QIcon>
 #include <QString>
 
 namespace platform {
@@ -15,6 +16,10 @@ QCursor cursorFromArt(const char* const rows[32], QPoint hotspot);
 
 void registerCursor(int number, const QCursor& cursor);
 QCursor cursor(int number);
+
+// Every size of a Windows icon file (.ico), whatever the file is named; an
+// empty icon for a file that cannot be read or is no icon (a PNG, a bitmap).
+QIcon readIconFile(const QString& fileName);
 
 // Opens the address with the desktop's default program; reports nothing when
 // that fails.

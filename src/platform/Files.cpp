@@ -110,6 +110,7 @@ QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
 {
     QFile file(fileName);
     openRegularFile(file);
+    checkFileFault(FileOp::ReadData, fileName);
     QByteArray bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError)
         throw IoError(file.errorString(), fileName);
@@ -121,9 +122,10 @@ std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxB
     QFile file(fileName);
     if (injectedFault(FileOp::Read, fileName) || tryOpen(file, O_RDONLY, QIODevice::ReadOnly))
         return std::nullopt;
+    checkFileFault(FileOp::ReadData, fileName);
     QByteArray bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+        throw IoError(file.errorString(), fileName);
     return bytes;
 }
 
@@ -131,6 +133,7 @@ QByteArray readWholeFile(const QString& fileName)
 {
     QFile file(fileName);
     openRegularFile(file);
+    checkFileFault(FileOp::ReadData, fileName);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IoError(file.errorString(), fileName);

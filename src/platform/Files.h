@@ -17,7 +17,9 @@ class QFileDevice;
 
 namespace platform {
 
-enum class FileOp { Read, Write, Remove };
+// Read: opening a file to read it; ReadData: reading the bytes of a file that
+// opened (a failing disk).
+enum class FileOp { Read, ReadData, Write, Remove };
 
 // Throws the injected IoError when the file fault seam asks for a failure.
 void checkFileFault(FileOp op, const QString& fileName);
@@ -45,8 +47,9 @@ void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& f
 // cannot be opened or read.
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes);
 
-// As readFileHead, but a file that cannot be opened or read (usually: there is
-// none yet) gives nothing instead of an error.
+// As readFileHead, but a file that cannot be opened (usually: there is none
+// yet) gives nothing instead of an error. A file that opens and then fails to
+// read is an error all the same: it is there, and must not be taken for absent.
 std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes);
 
 // Reads the whole file. Throws IoError when it cannot be opened or read.

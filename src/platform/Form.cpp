@@ -2,6 +2,7 @@
 
 #include "platform/Caption.h"
 #include "platform/ErrorBox.h"
+#include "platform/X11.h"
 #include "platform/Seams.h"
 
 #include <QCloseEvent>
@@ -146,6 +147,11 @@ void Form::closeEvent(QCloseEvent* event)
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (style_.frame == Frame::SystemTitle) {
+        // Asked for now and once more after Qt has mapped the window with its own hints.
+        x11::titleWithoutButtons(this);
+        QTimer::singleShot(0, this, [this] { x11::titleWithoutButtons(this); });
+    }
     if (!event->spontaneous())
         runHandler([this] { FormShow(); });
 }

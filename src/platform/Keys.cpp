@@ -46,9 +46,19 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
     return s;
 }
 
+KeyFolder::KeyFolder()
+{
+    hold_.setSingleShot(true);
+    hold_.setInterval(ReleaseHoldMs);
+    QObject::connect(&hold_, &QTimer::timeout, [this] { flush(); });
+}
+
 void KeyFolder::press(const QKeyEvent* event)
 {
     const int vk = virtualKey(event->key());
+    if (event->isAutoRepeat() && vk != 0 && vk == lastPressed_)
+        repeatsWithoutReleases_ = true;
+    lastPressed_ = vk;
     if (hasPending_) {
         // A release followed by a press of the same key with the same timestamp is
         // auto-repeat: the release never happened.
@@ -65,19 +75,26 @@ void KeyFolder::press(const QKeyEvent* event)
 
 void KeyFolder::release(const QKeyEvent* event)
 {
-    if (event->isAutoRepeat())
+    lastPressed_ = 0;
+    if (event->isAutoRepeat()) {
+        repeatsWithoutReleases_ = false;  // the window system sends pairs after all
         return;
+    }
     const int vk = virtualKey(event->key());
     if (!vk)
         return;
     flush();
     hasPending_ = true;
     pending_ = {vk, event->timestamp(), shiftState(event->modifiers())};
+    if (repeatsWithoutReleases_) {
+        flush();
+        return;
+    }
     // Held back briefly: the press of an auto-repeat pair was generated at the
     // same moment but may reach us in the next batch of window-system events.
     // A real press after a real release never has the same timestamp, so the
     // wait decides nothing wrongly; it only delays a real release a little.
-    QTimer::singleShot(ReleaseHoldMs, &context_, [this] { flush(); });
+    hold_.start();
 }
 
 void KeyFolder::flush()
@@ -85,6 +102,7 @@ void KeyFolder::flush()
     if (!hasPending_)
         return;
     hasPending_ = false;
+    hold_.stop();
     if (!onKeyUp)
         return;
     int key = pending_.key;

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 namespace platform {
@@ -23,10 +24,17 @@ using TShiftState = int;
 int virtualKey(int qtKey);
 TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
-// Turns Qt's key events into the game's key-down and key-up calls.
+// Turns Qt's key events into the game's key-down and key-up calls, with a held
+// key's auto-repeat as repeated key-downs and one key-up at the end.
+//
+// Where the window system reports auto-repeat as presses alone (X11's
+// detectable auto-repeat, which Qt asks for), every release is real and is
+// delivered at once. Where it sends release-and-press pairs, a release is held
+// back briefly to see whether its press follows.
 class KeyFolder {
 public:
     static constexpr int ReleaseHoldMs = 30;
+    KeyFolder();
 
     // The handler may set the key to 0 to consume it.
     std::function<void(int& key, TShiftState shift)> onKeyDown;
@@ -45,7 +53,10 @@ private:
     };
     bool hasPending_ = false;
     Pending pending_;
-    QObject context_;  // cancels a scheduled flush when the folder goes away
+    // A repeated press came without a release before it: releases are real.
+    bool repeatsWithoutReleases_ = false;
+    int lastPressed_ = 0;  // the key of the last event, if it was a press
+    QTimer hold_;          // one timer, restarted by each held release
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include "platform/Seams.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <utility>
 
@@ -21,10 +23,15 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
             return *answer;
     if (beep)
         warningBeep();
-    QMessageBox box(buttons == MsgButtons::YesNo ? QMessageBox::Question : QMessageBox::Information, caption,
-                    QString(text).replace('\r', '\n'),
-                    buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A plain box: the text, the caption and the buttons, no icon and no glyphs
+    // on the buttons; the title bar offers only its close button.
+    QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace('\r', '\n'),
+                    buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, nullptr,
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                        | Qt::WindowStaysOnTopHint);
+    box.setTextFormat(Qt::PlainText);
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
     const int result = box.exec();
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;

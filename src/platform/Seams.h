@@ -14,7 +14,7 @@ namespace platform {
 
 class Form;
 class MediaPlayer;
-class OpenDialog;
+struct OpenDialog;
 struct MessageBoxInfo;
 enum class FileOp;
 enum class MsgResult;

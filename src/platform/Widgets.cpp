@@ -36,6 +36,7 @@ static void drawBevel(QPainter& p, QRect r, bool raised, const QPalette& pal)
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);  // a flat button shows its frame under the mouse
 }
 
 void SpeedButton::setFlat(bool flat)
@@ -56,7 +57,8 @@ void SpeedButton::paintEvent(QPaintEvent*)
     const QRect r = rect();
     const QPalette& pal = palette();
     const bool down = isDown() || isChecked();
-    if (!flat_ || down || (underMouse() && isEnabled() && !glyph_.isNull())) {
+    const bool shows = !glyph_.isNull() || !text().isEmpty();
+    if (!flat_ || down || (underMouse() && isEnabled() && shows)) {
         p.fillRect(r, pal.color(QPalette::Button));
         drawBevel(p, r.adjusted(0, 0, -1, -1), !down, pal);
         if (!down) {
@@ -104,10 +106,18 @@ void Bevel::paintEvent(QPaintEvent*)
     case BevelShape::Box:
         drawBevel(p, r, raised, pal);
         break;
-    case BevelShape::Frame:
-        drawBevel(p, r, !raised, pal);
-        drawBevel(p, r.adjusted(1, 1, -1, -1), raised, pal);
+    case BevelShape::Frame: {
+        // A groove (lowered) or a ridge (raised): a rectangle one pixel in from
+        // the top left, reaching the control's last column and row, and over
+        // it a rectangle in the other colour ending one pixel short of them.
+        const QColor light = pal.color(QPalette::Light);
+        const QColor dark = pal.color(QPalette::Dark);
+        p.setPen(raised ? dark : light);
+        p.drawRect(QRect(1, 1, width() - 2, height() - 2));
+        p.setPen(raised ? light : dark);
+        p.drawRect(QRect(0, 0, width() - 2, height() - 2));
         break;
+    }
     case BevelShape::TopLine:
     case BevelShape::BottomLine:
         p.setPen(pal.color(raised ? QPalette::Light : QPalette::Dark));
@@ -268,6 +278,8 @@ QPushButton* buttonInPanel(QWidget* parent, const QString& caption, QRect panelR
 
 Label::Label(QWidget* parent, const QString& caption) : QLabel(parent)
 {
+    // Names typed by players are shown as they are, never read as markup.
+    setTextFormat(Qt::PlainText);
     setCaption(caption);
 }
 

@@ -3,11 +3,15 @@
 #include <QtGlobal>
 
 // The music progress bar's value: the whole percentage of the piece played,
-// 0 to 100. A piece of length 0 shows 0.
+// 0 to 100, truncated, in whole numbers so that the end of every piece shows
+// 100. A piece of length 0 shows 0.
 inline int MusicPercent(qint64 position, qint64 length)
 {
-    if (length <= 0)
+    if (length <= 0 || position <= 0)
         return 0;
-    const int percent = int(double(position) / (double(length) * 0.01));
-    return percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    if (position >= length)
+        return 100;
+    // position < length here, so the product stays far from overflow for any
+    // length a piece of music can have (milliseconds).
+    return int(position * 100 / length);
 }

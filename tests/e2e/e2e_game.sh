@@ -51,10 +51,34 @@ files=$(ls | grep -v -e game.log -e clients.log | tr '\n' ' ')
 [ "$files" = "zintra.dat zintra.zin " ] || fail "files left after closing: $files"
 [ "$(stat -c %s zintra.zin)" = 532 ] || fail "zintra.zin is not 532 bytes"
 
-# --- second start: the window where the first one left it
+# --- second start: the window where the first one left it, with the boss key
+# on and an empty disguise title (the settings' title length byte and the
+# enabled flag written in place)
+printf '\x00' | dd of=zintra.zin bs=1 seek=16 conv=notrunc status=none
+printf '\xff\xff\xff\xff' | dd of=zintra.zin bs=1 seek=528 conv=notrunc status=none
 start_game
 read -r x y < <(window_position "$GAME")
 [ "$x $y" = "100 50" ] || fail "second start at $x,$y, not at 100,50"
+
+# the boss key: an empty task-bar title while minimised, the own one after
+title_of() { xprop -id "$GAME" "$1" | sed 's/^[^=]*= //'; }
+title_is() { [ "$(title_of _NET_WM_NAME)" = "$1" ]; }
+xdotool windowactivate --sync "$GAME" key BackSpace
+wait_for 10 title_is '""' || fail "the disguise title is $(title_of _NET_WM_NAME), not empty"
+[ "$(title_of WM_NAME)" = '""' ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
+xdotool windowactivate --sync "$GAME"
+wait_for 10 title_is '"Zintra Classic 1.03"' || fail "after restoring the title is $(title_of _NET_WM_NAME)"
+
+# the slot chooser: the window manager's title bar, with no buttons on it
+xdotool windowactivate --sync "$GAME" key F3
+wait_for 10 has_window "Load game" || fail "the chooser did not open"
+CHOOSER=$(window_named "Load game")
+sleep 0.5
+hints=$(xprop -id "$CHOOSER" _MOTIF_WM_HINTS | sed 's/^[^=]*= //')
+[ "$hints" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "chooser's Motif hints are $hints"
+import -window root "$SHOTS/chooser.png"
+xdotool windowactivate --sync "$CHOOSER" key Return   # Cancel holds the focus
+wait_for 10 is_gone "$CHOOSER" || fail "the chooser stayed open"
 
 # --- a game to its end: drop every figure until the result box appears
 play_to_the_end() {

@@ -25,7 +25,9 @@ start_x() {
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
   done
   export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: the server does not reset when its last client (the xdpyinfo
+  # probe below) leaves, which would refuse the window manager for a moment.
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   # Stopped also when starting fails, so that no server is left behind.
   trap stop_x EXIT

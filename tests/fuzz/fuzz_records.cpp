@@ -30,6 +30,7 @@ void resume(const TSavedGame& g)
     s.FigColor = PlainColour;
     s.DropHeld = true;  // every fall step scores too
     FCopy(s);
+    cycle::placeResumedFigure(s);
     FDraw(s);
     GameOptions options;
     options.ShowNextFigure = g.ShowNext != 0;

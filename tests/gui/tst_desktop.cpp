@@ -10,6 +10,21 @@
 #include "game/Game_fm.h"
 #include "files/Pictures.h"
 
+#include <QDesktopServices>
+
+namespace {
+
+// Takes the addresses the links hand to the desktop instead of opening them.
+class AddressRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& url) { opened << url.scheme(); }
+};
+
+}  // namespace
+
 class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +34,9 @@ private slots:
     void enablingRule();
     void browse();
     void aboutWindow();
+    void aboutCursors_data();
+    void aboutCursors();
+    void aboutLinksFollowTheMouse();
 
 private:
     QTemporaryDir dir_;
@@ -129,6 +147,85 @@ void TestDesktop::aboutWindow()
     QVERIFY(!fmAbout->isVisible());
     QCOMPARE(flag.pixel(1 + 100, 1 + 10), FlagPicture.pixel(100, 10));
     QCOMPARE(flag.pixel(1 + 100, 1 + 90), FlagPicture.pixel(100, 90));
+}
+
+void TestDesktop::aboutCursors_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("outline");
+    QTest::addColumn<QPoint>("inside");
+    QTest::newRow("hand over the web link") << "web" << QPoint(3, 1) << QPoint(4, 1);
+    QTest::newRow("hand over the mail link") << "mail" << QPoint(0, 9) << QPoint(1, 9);
+    QTest::newRow("FLAG over the flag") << "flag" << QPoint(0, 0) << QPoint(1, 1);
+}
+
+void TestDesktop::aboutCursors()
+{
+    // A white shape with a black outline, transparent around it.
+    QFETCH(QString, control);
+    QFETCH(QPoint, outline);
+    QFETCH(QPoint, inside);
+    QWidget* w = control == "web" ? static_cast<QWidget*>(fmAbout->lbWWW)
+                 : control == "mail" ? static_cast<QWidget*>(fmAbout->lbEMail) : fmAbout->pbFlag;
+    const QCursor c = w->cursor();
+    QCOMPARE(c.shape(), Qt::BitmapCursor);
+    const QImage bits = c.bitmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage mask = c.mask().toImage().convertToFormat(QImage::Format_RGB32);
+    auto black = [](const QImage& image, QPoint p) { return qGray(image.pixel(p)) < 128; };
+    QVERIFY(black(mask, outline) && black(bits, outline));  // opaque black
+    QVERIFY(black(mask, inside) && !black(bits, inside));   // opaque white
+    QVERIFY(!black(mask, QPoint(30, 30)));                  // transparent
+}
+
+void TestDesktop::aboutLinksFollowTheMouse()
+{
+    AddressRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    guitest::ModalHelper helper;
+    QStringList styles;
+    QImage plain, hovered;
+    auto note = [&] {
+        styles << QStringLiteral("%1%2").arg(fmAbout->lbWWW->font().underline() ? "W" : "w",
+                                           fmAbout->lbEMail->font().underline() ? "M" : "m");
+    };
+    helper.formAnswers.push_back([&](platform::Form*) {
+        // Real events through the window, routed to the control under the mouse.
+        QWindow* window = fmAbout->windowHandle();
+        auto at = [](QWidget* w, QPoint p) { return w->mapTo(fmAbout, p); };
+        auto move = [&](QWidget* w, QPoint p) { QTest::mouseMove(window, at(w, p)); };
+        QWidget* panel = fmAbout->pnOwner;
+        move(panel, QPoint(2, 205));  // bare panel
+        note();
+        plain = fmAbout->lbWWW->grab().toImage();
+        move(fmAbout->lbWWW, fmAbout->lbWWW->rect().center());
+        note();
+        hovered = fmAbout->lbWWW->grab().toImage();
+        move(panel, QPoint(100, 198));  // the separator
+        note();
+        move(fmAbout->pbFlag, QPoint(50, 50));
+        note();
+        move(fmAbout->lbEMail, fmAbout->lbEMail->rect().center());
+        note();
+        move(fmAbout->lbKeys1, QPoint(10, 10));
+        note();
+        move(fmAbout->lbAbout, QPoint(10, 5));
+        note();
+        // Only a left click released over the link opens it.
+        const QPoint on = at(fmAbout->lbWWW, fmAbout->lbWWW->rect().center());
+        QTest::mouseClick(window, Qt::RightButton, {}, on);
+        QTest::mousePress(window, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, on + QPoint(0, 40));
+        QTest::mouseClick(window, Qt::LeftButton, {}, on);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(fmAbout->lbEMail, fmAbout->lbEMail->rect().center()));
+        fmAbout->close();
+    });
+    QVERIFY(!driver_->run("key F1"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QCOMPARE(styles, (QStringList{"wm", "Wm", "Wm", "Wm", "wM", "wM", "wm"}));
+    QVERIFY(plain != hovered);  // the underline shows on screen
+    QCOMPARE(recorder.opened, (QStringList{"https", "mailto"}));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestDesktop)

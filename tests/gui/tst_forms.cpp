@@ -13,6 +13,8 @@
 #include "platform/Timer.h"
 #include "platform/Widgets.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 
 namespace {
@@ -42,6 +44,8 @@ public:
 class TestForms : public QObject {
     Q_OBJECT
 private slots:
+    void frameBevelIsAGroove_data();
+    void frameBevelIsAGroove();
     void geometry();
     void centring_data();
     void centring();
@@ -55,7 +59,10 @@ private slots:
     void errorBoundary();
     void fileDialogKeepsCurrentDirectory_data();
     void fileDialogKeepsCurrentDirectory();
-    void vclFilterInQtForm();
+    void filtersShownAsGiven_data();
+    void filtersShownAsGiven();
+    void defaultExtension();
+    void aTypedNameThatDoesNotExistIsHandedBack();
 };
 
 void TestForms::geometry()
@@ -174,9 +181,13 @@ void TestForms::keyFolding_data()
     QTest::addColumn<QString>("events");
     QTest::addColumn<int>("downs");
     QTest::addColumn<int>("ups");
-    QTest::newRow("X11 repeat pairs with equal timestamps") << "p1 r50 p50 r80 p80 r110 p110 r300" << 4 << 1;
-    QTest::newRow("repeats flagged by Qt") << "p1 R50 P50 R80 P80 r300" << 3 << 1;
-    QTest::newRow("two real presses") << "p1 r50 p60 r90" << 2 << 2;
+    QTest::addColumn<int>("upsAtOnce");  // before the hold has passed
+    QTest::newRow("X11 repeat pairs with equal timestamps") << "p1 r50 p50 r80 p80 r110 p110 r300" << 4 << 1 << 0;
+    QTest::newRow("repeat pairs flagged by Qt") << "p1 R50 P50 R80 P80 r300" << 3 << 1 << 0;
+    QTest::newRow("two real presses") << "p1 r50 p60 r90" << 2 << 2 << 1;
+    // Detectable auto-repeat: repeated presses alone, so a release is real.
+    QTest::newRow("repeats as presses alone") << "p1 P50 P80 r300" << 3 << 1 << 1;
+    QTest::newRow("repeats as presses alone, then a tap") << "p1 P50 r300 p400 r450" << 3 << 2 << 2;
 }
 
 void TestForms::keyFolding()
@@ -184,6 +195,7 @@ void TestForms::keyFolding()
     QFETCH(QString, events);
     QFETCH(int, downs);
     QFETCH(int, ups);
+    QFETCH(int, upsAtOnce);
     platform::KeyFolder folder;
     int down = 0, up = 0;
     folder.onKeyDown = [&](int& key, platform::TShiftState) { down += key == platform::VK_SPACE; };
@@ -198,6 +210,7 @@ void TestForms::keyFolding()
         else
             folder.release(&event);
     }
+    QCOMPARE(up, upsAtOnce);
     QTRY_COMPARE(up, ups);  // the held-back release is delivered
     QCOMPARE(down, downs);
     QCOMPARE(up, ups);
@@ -266,7 +279,7 @@ void TestForms::fileDialogKeepsCurrentDirectory()
     f.close();
     const QString before = QDir::currentPath();
     platform::OpenDialog dialog{QStringLiteral("Select file for play..."),
-                                QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid"), false};
+                                QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid")};
     guitest::ModalHelper::answerFileDialog(confirm ? std::optional<QString>(dir.filePath("music/song")) : std::nullopt);
     const auto chosen = dialog.execute();
     QCOMPARE(QDir::currentPath(), before);
@@ -287,14 +300,98 @@ void TestForms::fileDialogKeepsCurrentDirectory()
     QCOMPARE(*moved, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());
 }
 
-void TestForms::vclFilterInQtForm()
+void TestForms::filtersShownAsGiven_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::newRow("TOP10") << "Zintra TOP10 files (*.top)|*.top|All Files |*.*"
+                           << QStringList{"Zintra TOP10 files (*.top)", "All Files"}
+                           << QStringList{"*.top", "*"};
+    QTest::newRow("music") << "MIDI files (*.mid)|*.mid|All files (*.*)|*.*"
+                           << QStringList{"MIDI files (*.mid)", "All files (*.*)"} << QStringList{"*.mid", "*"};
+    QTest::newRow("icon") << "*.ico|*.ico" << QStringList{"*.ico"} << QStringList{"*.ico"};
+    QTest::newRow("two patterns") << "Pictures|*.bmp;*.ico" << QStringList{"Pictures"} << QStringList{"*.bmp *.ico"};
+}
+
+void TestForms::filtersShownAsGiven()
+{
+    // The real dialog's list of file types shows the descriptions as given,
+    // never the patterns a second time; "*.*" lists names without a dot too.
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, patterns);
+    platform::OpenDialog dialog{QStringLiteral("Pick"), filter, QString()};
+    QStringList seen;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&seen, poll] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                seen << types->itemText(i);
+        d->reject();
+    });
+    poll->start(10);
+    QVERIFY(!dialog.execute());
+    QCOMPARE(seen, shown);
+    QStringList qtPatterns;
+    for (const QString& f : dialog.qtFilter().split(";;"))
+        qtPatterns << f.section('(', -1).chopped(1);
+    QCOMPARE(qtPatterns, patterns);
+    QVERIFY(QDir::match(qtPatterns.last(), QStringLiteral("README")) == (patterns.last() == "*"));
+}
+
+void TestForms::aTypedNameThatDoesNotExistIsHandedBack()
+{
+    // The caller says "File not found" in its own words; the dialog does not refuse it.
+    QTemporaryDir dir;
+    platform::OpenDialog dialog{QStringLiteral("Open"), QStringLiteral("Zintra TOP10 files (*.top)|*.top"), QString()};
+    guitest::ModalHelper::answerFileDialog(dir.filePath("nowhere.top"));
+    const auto chosen = dialog.execute();
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, QFileInfo(dir.filePath("nowhere.top")).absoluteFilePath());
+}
+
+void TestForms::defaultExtension()
 {
     platform::OpenDialog dialog;
-    dialog.filter = QStringLiteral("Zintra TOP10 files (*.top)|*.top|All Files |*.*");
-    QCOMPARE(dialog.qtFilter(), QStringLiteral("Zintra TOP10 files (*.top) (*.top);;All Files (*.*)"));
     dialog.defaultExtension = QStringLiteral("ico");
     QCOMPARE(dialog.withDefaultExtension("/a/b/sheet"), QStringLiteral("/a/b/sheet.ico"));
     QCOMPARE(dialog.withDefaultExtension("/a/b/sheet.png"), QStringLiteral("/a/b/sheet.png"));
+}
+
+void TestForms::frameBevelIsAGroove_data()
+{
+    // A lowered frame of 20 x 10: dark lines at columns/rows 0 and the last
+    // but one, light lines at 1 and the last.
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("outer top left") << QPoint(0, 0) << "dark";
+    QTest::newRow("inner top left") << QPoint(1, 1) << "light";
+    QTest::newRow("inner right, on the last column") << QPoint(19, 5) << "light";
+    QTest::newRow("inner bottom, on the last row") << QPoint(10, 9) << "light";
+    QTest::newRow("outer right") << QPoint(18, 5) << "dark";
+    QTest::newRow("outer bottom") << QPoint(10, 8) << "dark";
+    QTest::newRow("inside") << QPoint(10, 5) << "window";
+}
+
+void TestForms::frameBevelIsAGroove()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, colour);
+    QWidget parent;
+    parent.resize(40, 20);
+    auto* bevel = new platform::Bevel(&parent, platform::BevelShape::Frame);
+    bevel->setGeometry(0, 0, 20, 10);
+    const QImage image = parent.grab().toImage();
+    const QPalette& pal = bevel->palette();
+    const QColor expected = colour == "dark" ? pal.color(QPalette::Dark)
+                            : colour == "light" ? pal.color(QPalette::Light) : pal.color(QPalette::Window);
+    QCOMPARE(image.pixel(pixel), expected.rgb());
 }
 
 ZINTRA_GUI_TEST_MAIN(TestForms)

@@ -304,6 +304,9 @@ void TestGame::pauseAndReset()
     QCOMPARE(fmGame->pbField->surface().pixel(72, 144), CellPictures[PausePicture].pixel(72, 144));
     run({"key Enter"});  // Enter toggles the pause during a game
     QVERIFY(!fmGame->GameState.Paused);
+    // Nothing of the pause picture stays, not even in the row above the cells.
+    for (int x : {0, 72, 143})
+        QCOMPARE(qAlpha(fmGame->pbField->surface().pixel(x, 0)), 0);
     run({"key F5", "key F12"});  // reset from paused: resumes, then ends
     QVERIFY(!fmGame->GameState.GameOn);
     QVERIFY(!fmGame->GameState.Paused);

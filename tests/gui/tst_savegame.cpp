@@ -10,6 +10,7 @@
 #include "dialogs/New_fm.h"
 #include "files/SaveLoad_fm.h"
 #include "files/SavedGame.h"
+#include "files/Pictures.h"
 #include "files/SavedName_fm.h"
 #include "game/Game_fm.h"
 
@@ -26,6 +27,7 @@ private slots:
     void valuesPlayCannotProduce_data();
     void valuesPlayCannotProduce();
     void scoreStopsAtTheLargestValue();
+    void resumeUnderAnOverhangKeepsTheCells();
     void failedSaveKeepsTheSlot();
 
 private:
@@ -234,6 +236,34 @@ void TestSaveGame::valuesPlayCannotProduce()
                                "window Zintra Classic 1.03: The saved game is damaged: zintra2.sav"}));
     QCOMPARE(guitest::readAll("zintra2.sav"), bytes);  // kept for the player to look at
     QVERIFY(!fmGame->GameState.GameOn);
+}
+
+void TestSaveGame::resumeUnderAnOverhangKeepsTheCells()
+{
+    // The T stands upright at rows 5..7 (stored as row 4) right under landed
+    // cells at (2, 5) and (3, 4): the row the file stores is where those cells
+    // are, and resuming must not take them for the figure.
+    TSavedGame g = playableGame();
+    g.Glass[2 * GlassRows + 5] = 6;
+    g.Glass[3 * GlassRows + 4] = 2;
+    QFile f("zintra3.sav");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(savedgame::encode(g));
+    f.close();
+    QVERIFY(!driver_->runScript({"key F12", "load 3"}));
+    const TGameState& s = fmGame->GameState;
+    QCOMPARE(s.FigRow, 5);
+    QCOMPARE(int(s.cell(2, 5)), 6);
+    QCOMPARE(int(s.cell(3, 4)), 2);
+    QCOMPARE(int(s.cell(2, 6)), s.FigColor);  // the figure at its place
+    const QImage& field = fmGame->pbField->surface();
+    QCOMPARE(field.pixel(2 * 18 + 9, 1 + 5 * 18 + 9), CellPictures[6].pixel(9, 9));
+    QCOMPARE(field.pixel(3 * 18 + 9, 1 + 4 * 18 + 9), CellPictures[2].pixel(9, 9));
+    // The next tick moves the figure on and leaves them where they are.
+    QVERIFY(!driver_->runScript({"tick"}));
+    QCOMPARE(s.FigRow, 6);
+    QCOMPARE(int(s.cell(2, 5)), 6);
+    QCOMPARE(int(s.cell(3, 4)), 2);
 }
 
 void TestSaveGame::scoreStopsAtTheLargestValue()

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QSysInfo>
+#include <sys/stat.h>
 #include <QProcess>
 #include <QScreen>
 #include <climits>
@@ -62,7 +63,9 @@ private slots:
     void firstRunThenSecondRun();
     void storedPosition_data();
     void storedPosition();
+    void missingArchive_data();
     void missingArchive();
+    void damagedSplashIsReported();
     void damagedArchive();
     void shortSettingsFile();
     void startupErrorsInOneBox_data();
@@ -159,15 +162,52 @@ void TestStartup::storedPosition()
     QCOMPARE(back.BossEnabled, -1);
 }
 
+void TestStartup::missingArchive_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no archive") << QString();
+    // Only a regular file counts as the archive.
+    QTest::newRow("a folder named zintra.dat") << "folder";
+    QTest::newRow("a FIFO named zintra.dat") << "fifo";
+}
+
 void TestStartup::missingArchive()
 {
+    QFETCH(QString, kind);
     QTemporaryDir dir;
+    if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("zintra.dat"));
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("zintra.dat")).constData(), 0644), 0);
     const Run run = runSim(dir.path(), {"dump"});
     QCOMPARE(run.exitCode, 1);
     // The splash's failed extraction goes to standard error only: the program
     // ends before start-up would show its errors.
     QCOMPARE(run.lines, QStringList{"window ZINTRA WARNING: ZINTRA can't start. Data file not found..."});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());  // nothing written, nothing left
+}
+
+void TestStartup::damagedSplashIsReported()
+{
+    // An archive whose splash picture is no picture: start-up goes on, and the
+    // failure is in the box that lists start-up's errors.
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const QString tools = qEnvironmentVariable("ZINTRA_TOOLS");
+    QProcess make;
+    make.setWorkingDirectory(dir.path());
+    make.start(tools + "/zintra-content", {"members"});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    writeFile(dir.filePath("members/Main.bmp"), "not a picture");
+    QProcess pack;
+    pack.setWorkingDirectory(dir.path());
+    pack.start(tools + "/zintra-pack", {"pack", "members/manifest", "-o", "zintra.dat"});
+    QVERIFY(pack.waitForFinished(60000));
+    QCOMPARE(pack.exitCode(), 0);
+    const Run run = runSim(dir.path(), {"key F10"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, QStringList{"window Zintra Classic 1.03: Bitmap image is not valid (Main.bmp): zinazin.bmp"});
 }
 
 void TestStartup::damagedArchive()

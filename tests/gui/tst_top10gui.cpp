@@ -11,6 +11,8 @@
 #include "files/Top10.h"
 #include "game/Game_fm.h"
 #include "platform/ErrorBox.h"
+#include "platform/Files.h"
+#include "platform/Seams.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ private slots:
     void fullDiskKeepsTheTable();
     void fullDiskWithoutTableAsksOnce();
     void storedNamesShowOneRowEach();
+    void readFailureIsNotAMissingFile_data();
+    void readFailureIsNotAMissingFile();
 
 private:
     QStringList run(const QStringList& script);
@@ -71,8 +75,9 @@ QStringList TestTop10Gui::run(const QStringList& script)
 // next square cannot enter. A score of 0 is a game without rows.
 QStringList TestTop10Gui::gameOver(int score)
 {
-    fmGame->GameState.DropHeld = false;
-    run({"key F12", "option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
+    run({"key F12"});
+    fmGame->GameState = TGameState{};
+    run({"option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
     fmGame->GameState.Score = score;
     return run({"tick"});
 }
@@ -297,11 +302,63 @@ void TestTop10Gui::storedNamesShowOneRowEach()
 {
     // A carriage return or another control byte inside a stored name must not
     // start a new row of the name column: every name stays beside its score.
-    writeFile(top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5) + emptyRows(8));
+    // Names are text, never markup.
+    writeFile(top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
+                                   + row("<b>Eve", 700, 0, 5) + row("<img src=x>", 600, 0, 5) + emptyRows(6));
     const QStringList out = run({"key F6"});
     QCOMPARE(out.size(), 1);
-    QVERIFY2(out[0].startsWith("window The table of records: Ann?Bob 900|Tab?X? 800|<empty> 0|"), qPrintable(out[0]));
+    QVERIFY2(out[0].startsWith("window The table of records: Ann?Bob 900|Tab?X? 800|<b>Eve 700|<img src=x> 600|<empty> 0|"),
+             qPrintable(out[0]));
     QCOMPARE(fmTable->lbName->caption().count('\r'), 10);
+    QVERIFY(fmTable->lbName->text().contains(QStringLiteral("<img src=x>")));
+    // Every label of every window shows plain text.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(window->windowTitle() + ": " + label->text()));
+}
+
+void TestTop10Gui::readFailureIsNotAMissingFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("shown");
+    const QString error = QStringLiteral("window Zintra Classic 1.03: Input/output error: ");
+    // Game over must not take an unreadable table for a missing one and
+    // replace it with a fresh one.
+    QTest::newRow("game over") << "zintra.top" << QStringList{"tick"}
+                               << QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1", error + "zintra.top"};
+    // The table window reports it and does not delete the file.
+    QTest::newRow("the table window") << "zintra.top" << QStringList{"key F12", "key F6"}
+                                      << QStringList{error + "zintra.top", "window The table of records:  "};
+    // The chooser reports the slot it cannot read, and so does the load, which
+    // keeps the file and leaves the chooser open (its Cancel ends the command).
+    QTest::newRow("loading a slot") << "zintra1.sav" << QStringList{"key F12", "load 1"}
+                                    << QStringList{error + "zintra1.sav", "window Load game: Select game for load",
+                                                   error + "zintra1.sav"};
+}
+
+void TestTop10Gui::readFailureIsNotAMissingFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, shown);
+    writeFile(top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+    writeFile(QStringLiteral("zintra1.sav"), QByteArray(250, 'x'));
+    const QByteArray before = guitest::readAll(file);
+    run({"key F12"});
+    fmGame->GameState = TGameState{};
+    run({"option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
+    fmGame->GameState.Score = 500;
+    platform::Seams seams = platform::seams();
+    seams.fileFault = [file](platform::FileOp op, const QString& name) -> std::optional<QString> {
+        if (op == platform::FileOp::ReadData && name == file)
+            return QStringLiteral("Input/output error");
+        return std::nullopt;
+    };
+    platform::ScopedSeams scope(std::move(seams));
+    QCOMPARE(run(script), shown);
+    QCOMPARE(guitest::readAll(file), before);
+    QFile::remove(QStringLiteral("zintra1.sav"));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestTop10Gui)

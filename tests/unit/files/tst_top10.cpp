@@ -44,6 +44,7 @@ QByteArray scores(const QList<int>& values)
 class TestTop10 : public QObject {
     Q_OBJECT
 private slots:
+    void keptRowsKeepTheirBytes();
     void freshTable();
     void insertion_data();
     void insertion();
@@ -89,7 +90,7 @@ void TestTop10::insertion()
     top10::Table table = tableOf(before);
     QCOMPARE(top10::insertionRow(table, score), row);
     if (row > 0)
-        table = top10::insert(table, row, {"New", score, 7, row == 1 ? 1998 : 3});
+        table = top10::insert(table, row, {"New", score, 7, row == 1 ? 1998 : 3, {}});
     QCOMPARE(top10::encode(table), after);
 }
 
@@ -144,6 +145,32 @@ void TestTop10::longNameLengthClamped()
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Name, QByteArray("ABCDEFGHIJKLMNOPQRST"));
     QCOMPARE(top10::resultText(12345, 7, 3), QStringLiteral("\rScore: 12345\rLines: 7\rLevel: 3"));
+}
+
+void TestTop10::keptRowsKeepTheirBytes()
+{
+    // Rows as another program may leave them: bytes behind the name and in the
+    // padding before the score. Every row that is kept is written back exactly.
+    QByteArray ann = row("Ann", 900, 12, 1998);
+    ann.replace(4, 6, "\x7fjunk\x01");  // behind the 3-byte name
+    ann.replace(21, 3, "\xAA\xBB\xCC");  // padding
+    QByteArray bob = row("Bob", 500, 3, 4);
+    bob[23] = '\x55';
+    const QByteArray file = ann + bob + emptyRows(8);
+    const top10::Table table = tableOf(file);
+    QCOMPARE(top10::encode(table), file);
+
+    TTopEntry carl{"Carl", 700, 5, 4, {}};
+    const QByteArray inserted = top10::encode(top10::insert(table, 2, carl));
+    QCOMPARE(inserted.left(36), ann);
+    QCOMPARE(inserted.mid(36, 36), row("Carl", 700, 5, 4));
+    QCOMPARE(inserted.mid(72, 36), bob);
+
+    // A row that loses the marker or gains it is written anew from its fields.
+    const QByteArray moved = top10::encode(top10::insert(table, 1, carl));
+    QCOMPARE(moved.left(36), row("Carl", 700, 5, 1998));
+    QCOMPARE(moved.mid(36, 36), ann);  // keeps 1998 in its level: unchanged
+    QCOMPARE(top10::encode(top10::clearLower(table)).left(72), ann + bob);
 }
 
 QTEST_GUILESS_MAIN(TestTop10)

@@ -307,6 +307,11 @@ void TestGameSound::progress_data()
     QTest::newRow("truncated, not rounded") << qint64(1999) << qint64(10000) << 19;
     QTest::newRow("length 0") << qint64(0) << qint64(0) << 0;
     QTest::newRow("past the end") << qint64(70000) << qint64(64000) << 100;
+    // Lengths where floating-point division put the end at 99.
+    for (qint64 length : {7, 55, 10007})
+        QTest::addRow("the end of %lld ms", length) << length << length << 100;
+    QTest::newRow("one before the end of 10007 ms") << qint64(10006) << qint64(10007) << 99;
+    QTest::newRow("a negative position") << qint64(-5) << qint64(100) << 0;
 }
 
 void TestGameSound::progress()

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the game asks of an X11 window manager that Qt does not say for it:
+// a title bar without buttons, and a task-bar title that is really empty. On
+// any other window system these do nothing.
+
+#include <QString>
+
+class QWidget;
+
+namespace platform::x11 {
+
+// Whether the windows live on an X server.
+bool available();
+
+// A title bar with the title alone: no window menu, no iconify, maximise or
+// close button (Motif hints: move only, title and border).
+void titleWithoutButtons(QWidget* window);
+
+// Writes the title (and the icon's title) to the window's properties as
+// given, also when it is empty, where Qt would put the program's name.
+void setTitleProperties(QWidget* window, const QString& title);
+
+}  // namespace platform::x11
