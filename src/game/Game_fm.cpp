@@ -415,7 +415,9 @@ void TfmGame::tZintraTimer()
     sound.ticked(outcome);
     if (outcome.landed()) {
         tZintra.setInterval(cycle::interval(s));
-        pbFieldPaint();
+        // The glass as the landing left it, also when the game is over: the
+        // result and the TOP10 table show over it.
+        drawGlass();
     }
     if (outcome.kind == cycle::TickOutcome::Kind::GameOver) {
         tZintra.setEnabled(false);
@@ -598,6 +600,12 @@ void TfmGame::pbFieldPaint()
         pbField->draw([](QPainter& p) { p.drawImage(0, 0, CellPictures[PausePicture]); });
         return;
     }
+    drawGlass();
+}
+
+void TfmGame::drawGlass()
+{
+    const auto& s = GameState;
     pbField->show();
     PaintBox::Batch batch(pbField);
     // Above the cells the title picture shows through, also where the pause

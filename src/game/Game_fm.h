@@ -116,6 +116,8 @@ private:
     void layOut();
     void loadPictures();
     void showProgress();
+    // Shows the playfield with every cell of the glass.
+    void drawGlass();
     void setIntervalFromLevel();
     void fastDrop();
     void moveFigure(int d);

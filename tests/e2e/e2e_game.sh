@@ -64,8 +64,8 @@ read -r x y < <(window_position "$GAME")
 title_of() { xprop -id "$GAME" "$1" | sed 's/^[^=]*= //'; }
 title_is() { [ "$(title_of _NET_WM_NAME)" = "$1" ]; }
 xdotool windowactivate --sync "$GAME" key BackSpace
-wait_for 10 title_is '""' || fail "the disguise title is $(title_of _NET_WM_NAME), not empty"
-[ "$(title_of WM_NAME)" = '""' ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
+wait_for 10 title_is '' || fail "the disguise title is $(title_of _NET_WM_NAME), not empty"
+[ -z "$(title_of WM_NAME)" ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
 xdotool windowactivate --sync "$GAME"
 wait_for 10 title_is '"Zintra Classic 1.03"' || fail "after restoring the title is $(title_of _NET_WM_NAME)"
 

@@ -6,7 +6,9 @@
 #include "DriverScript.h"
 #include "FileLimit.h"
 #include "Fixtures.h"
+#include "files/Final_fm.h"
 #include "files/Name_fm.h"
+#include "files/Pictures.h"
 #include "files/Table_fm.h"
 #include "files/Top10.h"
 #include "game/Game_fm.h"
@@ -44,6 +46,7 @@ private slots:
     void init();
     void gameOverEntersAndMarksOnce();
     void gameOverWithDamagedFile();
+    void gameOverShowsTheGlassUnderTheResult();
     void tableDeletesDamagedFile_data();
     void tableDeletesDamagedFile();
     void clear();
@@ -121,6 +124,28 @@ void TestTop10Gui::gameOverEntersAndMarksOnce()
     gameOver(700);
     QCOMPARE(guitest::readAll(top10::FileName).left(36), row("ABCDEFGHIJKLMNOPQRST", 700, 0, 1998));
     QCOMPARE(guitest::readAll(top10::FileName).mid(36, 36), row("Alice", 500, 0, 1998));
+}
+
+void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
+{
+    // While the result box shows, the playfield still shows the glass as the
+    // last landing left it; the reset after the table hides it.
+    bool fieldShown = false;
+    QRgb landedCell = 0;
+    platform::Seams seams = platform::seams();
+    const auto driverModal = seams.modal;
+    seams.modal = [&](platform::Form* form) {
+        if (form == fmFinal) {
+            fieldShown = fmGame->pbField->isVisible();
+            landedCell = fmGame->pbField->surface().pixel(3 * 18 + 9, 1 + 2 * 18 + 9);  // column 3, row 2
+        }
+        driverModal(form);
+    };
+    platform::ScopedSeams scope(std::move(seams));
+    gameOver(0);
+    QVERIFY(fieldShown);
+    QVERIFY(landedCell != CellPictures[0].pixel(9, 9));
+    QVERIFY(!fmGame->pbField->isVisible());
 }
 
 void TestTop10Gui::gameOverWithDamagedFile()
