@@ -126,7 +126,7 @@ void Form::paintEvent(QPaintEvent*)
                                   {pal.color(QPalette::Light), pal.color(QPalette::Dark)},
                                   {pal.color(QPalette::Window), pal.color(QPalette::Window)}};
     for (int i = 0; i < BorderWidth; ++i) {
-        const QRect b = r.adjusted(i, i, -i - 1, -i - 1);
+        const QRect b = r.adjusted(i, i, -i, -i);  // the outermost line on the last column and row
         p.setPen(colours[i][0]);
         p.drawLine(b.topLeft(), b.topRight());
         p.drawLine(b.topLeft(), b.bottomLeft());

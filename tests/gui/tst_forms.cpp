@@ -46,6 +46,7 @@ class TestForms : public QObject {
 private slots:
     void frameBevelIsAGroove_data();
     void frameBevelIsAGroove();
+    void captionedBorderIsRaised();
     void geometry();
     void centring_data();
     void centring();
@@ -392,6 +393,23 @@ void TestForms::frameBevelIsAGroove()
     const QColor expected = colour == "dark" ? pal.color(QPalette::Dark)
                             : colour == "light" ? pal.color(QPalette::Light) : pal.color(QPalette::Window);
     QCOMPARE(image.pixel(pixel), expected.rgb());
+}
+
+void TestForms::captionedBorderIsRaised()
+{
+    // The 3-pixel border: light outside on the top and left, dark outside on
+    // the right and bottom, on the window's own last column and row.
+    platform::Form form({platform::Frame::Captioned, false, false});
+    form.setClientSize(100, 60);
+    const QImage image = form.grab().toImage();
+    const int w = image.width(), h = image.height();
+    const QPalette& pal = form.palette();
+    QCOMPARE(image.pixel(0, h / 2), pal.color(QPalette::Midlight).rgb());
+    QCOMPARE(image.pixel(w / 2, 0), pal.color(QPalette::Midlight).rgb());
+    QCOMPARE(image.pixel(w - 1, h / 2), qRgb(0x40, 0x40, 0x40));
+    QCOMPARE(image.pixel(w / 2, h - 1), qRgb(0x40, 0x40, 0x40));
+    QCOMPARE(image.pixel(w - 2, h / 2), pal.color(QPalette::Dark).rgb());
+    QCOMPARE(image.pixel(1, h / 2), pal.color(QPalette::Light).rgb());
 }
 
 ZINTRA_GUI_TEST_MAIN(TestForms)
