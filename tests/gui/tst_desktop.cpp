@@ -49,6 +49,7 @@ void TestDesktop::initTestCase()
     driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
     // an icon file of our own for the disguise
     QFile::copy(ExpandFile("zinico.bmp"), "sheet.ico");
+    QImage(32, 32, QImage::Format_RGB32).save("sheet.png", "PNG");
 }
 
 void TestDesktop::disguise_data()
@@ -63,6 +64,8 @@ void TestDesktop::disguise_data()
         << true << "MS Word - for example..." << "Not assigned. MSWORD.ICO - for example..." << "MS Word - for example..." << false;
     QTest::newRow("on, an empty title") << true << "" << "missing.ico" << "" << false;
     QTest::newRow("on, a real icon") << true << "Spreadsheet" << "sheet.ico" << "Spreadsheet" << true;
+    // Only icon files: a picture of another kind leaves the icon as it was.
+    QTest::newRow("on, a PNG picture") << true << "Spreadsheet" << "sheet.png" << "Spreadsheet" << false;
 }
 
 void TestDesktop::disguise()
@@ -86,6 +89,7 @@ void TestDesktop::disguise()
     QCOMPARE(fmGame->windowTitle(), QStringLiteral("Zintra Classic 1.03"));
     QCOMPARE(QFile::exists("zintra.ico"), enabled);  // the own icon, from the archive again
     QVERIFY(!app->icon().isNull());
+    QCOMPARE(app->icon().availableSizes().size(), 2);  // with all its sizes
 }
 
 void TestDesktop::enablingRule()
