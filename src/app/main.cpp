@@ -12,6 +12,7 @@
 int main(int argc, char** argv)
 {
     std::optional<platform::Application> application;
+    platform::prepareDesktopEnvironment();
     {
         platform::DisplayGuard guard(argc, argv);
         application.emplace(argc, argv);
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     application->setQuitOnLastWindowClosed(true);
     platform::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zintra-classic"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ZintraClassic"));
     int code = 0;
     {
         app::Windows windows(*application);

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <algorithm>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
@@ -30,6 +31,18 @@ static bool styleChosen(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+void prepareDesktopEnvironment()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    bool ok = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (ok && factor > 0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1, qRound(factor))));
 }
 
 static bool userStyle = false;

@@ -59,6 +59,13 @@ private:
 
 void runCreate(Form* form);
 
+// Settles, before the application object is made, what the environment leaves
+// open: under a Wayland session that has XWayland the windows go through X11
+// (the game places its own windows, which Wayland does not allow) unless the
+// user chose a platform; a fractional scale factor, from QT_SCALE_FACTOR or
+// from the screen, is rounded to a whole one, so that pictures stay crisp.
+void prepareDesktopEnvironment();
+
 // Without a display the toolkit aborts while the application object is made.
 // While this guard lives, that failure becomes one line on standard error that
 // names the platform tried, and exit code 1. The toolkit's other messages of

@@ -127,4 +127,21 @@ kill -9 "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 APP_PID=
 cmp -s zintra.top table-before || fail "zintra.top changed by a kill during the name dialog"
+
+# --- scaled by 2: the window twice its size, the pictures doubled pixel for
+# pixel (crisp), the texts drawn at the larger size; 1.5 rounds to 2
+for factor in 2 1.5; do
+  QT_SCALE_FACTOR=$factor start_game
+  read -r w h < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+  [ "$w $h" = "514 740" ] || fail "at scale $factor the window is ${w}x$h, not 514x740"
+  read -r x y < <(window_position "$GAME")
+  import -window root "$WORK/scaled.png"
+  [ "$factor" = 2 ] && cp "$WORK/scaled.png" "$SHOTS/game-2x.png"
+  # a piece of the title picture: every pixel of it a 2x2 block of one colour
+  convert "$WORK/scaled.png" -crop "120x120+$((x + 26))+$((y + 174))" +repage "$WORK/piece.png"
+  convert "$WORK/piece.png" -sample 50% -sample 200% "$WORK/blocks.png"
+  [ "$(compare -metric AE "$WORK/piece.png" "$WORK/blocks.png" null: 2>&1)" = 0 ] \
+    || fail "at scale $factor the title picture is not doubled pixel for pixel"
+  quit_game
+done
 echo "e2e game: passed"

@@ -42,6 +42,7 @@ stop_x() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
   kill "$WM_PID" "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
+  return 0
 }
 
 # The first visible window whose title is exactly NAME.
