@@ -7,6 +7,8 @@
 #include "game/Game_fm.h"
 #include "platform/Signals.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 int main(int argc, char** argv)
@@ -29,5 +31,10 @@ int main(int argc, char** argv)
         code = application->exec();
     }
     app::releaseFolder();
-    return code;
+    // Everything is written and closed. The program ends here without running
+    // the destructors of the sound device and the application: closing the
+    // device would wait for the sound server to play out what it holds, up to
+    // a second and more, and nothing is left to save.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -79,6 +79,8 @@ public:
         fluid_settings_setnum(settings_.get(), "synth.gain", 0.5);
         fluid_settings_setstr(settings_.get(), "player.timing-source", "sample");
         fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
+        // Enough voices for a General MIDI tune; each of the default 256 costs memory.
+        fluid_settings_setint(settings_.get(), "synth.polyphony", 64);
         synth_.reset(new_fluid_synth(settings_.get()));
         if (!synth_ || fluid_synth_sfload(synth_.get(), font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
             throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
@@ -98,7 +100,10 @@ public:
 
     void mix(float* out, int frames) override
     {
-        // Rendered always, so that released notes fade out after a stop.
+        // Rendered while notes sound, so that released notes fade out after a
+        // stop; a stopped piece whose last note has faded costs nothing.
+        if (!playing_ && fluid_synth_get_active_voice_count(synth_.get()) == 0)
+            return;
         for (int done = 0; done < frames;) {
             const int n = std::min(frames - done, int(left_.size()));
             std::fill_n(left_.data(), n, 0.0f);

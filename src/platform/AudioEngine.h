@@ -19,7 +19,9 @@ namespace platform {
 
 constexpr int OutputRate = 44100;
 constexpr int OutputChannels = 2;
-constexpr int OutputBufferFrames = 1024;
+// 46 ms at 44.1 kHz: an effect starts within 50 ms of its event, and the
+// sound server serves 22 periods a second instead of 43.
+constexpr int OutputBufferFrames = 2048;
 
 class Voice {
 public:
