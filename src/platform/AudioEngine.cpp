@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fluidsynth.h>
+#include <thread>
 
 namespace platform {
 
@@ -63,6 +66,13 @@ void quietFluid()
 
 // The synthesizer renders inside our callback; its MIDI player runs on the
 // sample timing source, so it advances exactly with what is rendered.
+//
+// Loading the soundfont and making the synthesizer take a tenth of a second
+// and more, so they are done on a thread of their own while the windows come
+// up: the piece is silent until they are ready and then sounds from its
+// start. Everything the player was asked before (play, stop, rewind) is kept
+// and applied when the synthesizer is taken over, which happens under the
+// device's lock like every other operation on the voice.
 class MidiVoice : public Voice {
 public:
     MidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing)
@@ -74,32 +84,26 @@ public:
             throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
                                          "ZINTRA_SOUNDFONT)"),
                           QString());
-        settings_.reset(new_fluid_settings());
-        fluid_settings_setnum(settings_.get(), "synth.sample-rate", OutputRate);
-        fluid_settings_setnum(settings_.get(), "synth.gain", 0.5);
-        fluid_settings_setstr(settings_.get(), "player.timing-source", "sample");
-        fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
-        // Enough voices for a General MIDI tune; each of the default 256 costs memory.
-        fluid_settings_setint(settings_.get(), "synth.polyphony", 64);
-        synth_.reset(new_fluid_synth(settings_.get()));
-        if (!synth_ || fluid_synth_sfload(synth_.get(), font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
+        // A file that is no soundfont at all is told at once, from its header.
+        if (!fluid_is_soundfont(font.toLocal8Bit().constData()))
             throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
-        }
-        player_.reset(new_fluid_player(synth_.get()));
-        if (!player_ || fluid_player_add_mem(player_.get(), bytes_.constData(), size_t(bytes_.size())) != FLUID_OK) {
-            throw IoError(QStringLiteral("Cannot read the MIDI file"), fileName);
-        }
         left_.resize(OutputBufferFrames);
         right_.resize(OutputBufferFrames);
+        loader_ = std::thread([this, font, fileName] { load(font, fileName); });
     }
     ~MidiVoice() override
     {
+        if (loader_.joinable())
+            loader_.join();
+        delete loaded_.exchange(nullptr);
         if (player_)
             fluid_player_stop(player_.get());
     }
 
     void mix(float* out, int frames) override
     {
+        if (!adopt())
+            return;
         // Rendered while notes sound, so that released notes fade out after a
         // stop; a stopped piece whose last note has faded costs nothing.
         if (!playing_ && fluid_synth_get_active_voice_count(synth_.get()) == 0)
@@ -134,30 +138,35 @@ public:
             rewind();
         if (playing_)
             return;
-        fluid_player_play(player_.get());
+        if (adopt())
+            fluid_player_play(player_.get());
         playing_ = true;
     }
     void stop() override
     {
         if (!playing_)
             return;
-        fluid_player_stop(player_.get());
+        if (adopt())
+            fluid_player_stop(player_.get());
         playing_ = false;
     }
     void rewind() override
     {
         stop();
-        fluid_synth_all_notes_off(synth_.get(), -1);
-        lastTickBeforeSeek_ = fluid_player_get_current_tick(player_.get());
-        fluid_player_seek(player_.get(), 0);
-        seekPending_ = lastTickBeforeSeek_ != 0;
+        if (adopt()) {
+            fluid_synth_all_notes_off(synth_.get(), -1);
+            lastTickBeforeSeek_ = fluid_player_get_current_tick(player_.get());
+            fluid_player_seek(player_.get(), 0);
+            seekPending_ = lastTickBeforeSeek_ != 0;
+        }
         atEnd_ = false;
     }
+    bool ready() const override { return synth_ || loaded_.load(std::memory_order_acquire); }
     qint64 positionMs() const override
     {
         if (atEnd_)
             return lengthMs();
-        if (seekPending_)
+        if (seekPending_ || !player_)
             return 0;
         const qint64 ms = qint64(timing_.ticksToMs(fluid_player_get_current_tick(player_.get())));
         return std::min(ms, lengthMs());
@@ -177,10 +186,63 @@ private:
     std::unique_ptr<fluid_synth_t, Deleter<fluid_synth_t, delete_fluid_synth>> synth_;
     std::unique_ptr<fluid_player_t, Deleter<fluid_player_t, delete_fluid_player>> player_;
     std::vector<float> left_, right_;
-    bool playing_ = false;
+    bool playing_ = false;  // asked to play (and, once taken over, playing)
     bool atEnd_ = false;
     bool seekPending_ = false;
     int lastTickBeforeSeek_ = 0;
+
+    // The synthesizer as the loading thread leaves it, until it is taken over.
+    struct Loaded {
+        std::unique_ptr<fluid_settings_t, Deleter<fluid_settings_t, delete_fluid_settings>> settings;
+        std::unique_ptr<fluid_synth_t, Deleter<fluid_synth_t, delete_fluid_synth>> synth;
+        std::unique_ptr<fluid_player_t, Deleter<fluid_player_t, delete_fluid_player>> player;
+    };
+    std::atomic<Loaded*> loaded_{nullptr};
+    std::thread loader_;
+
+    // On the loading thread: touches nothing of the voice but loaded_. A
+    // failure leaves the music silent and says why on standard error.
+    void load(const QString& font, const QString& fileName)
+    {
+        auto loaded = std::make_unique<Loaded>();
+        loaded->settings.reset(new_fluid_settings());
+        fluid_settings_t* settings = loaded->settings.get();
+        fluid_settings_setnum(settings, "synth.sample-rate", OutputRate);
+        fluid_settings_setnum(settings, "synth.gain", 0.5);
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        // Enough voices for a General MIDI tune; each of the default 256 costs memory.
+        fluid_settings_setint(settings, "synth.polyphony", 64);
+        loaded->synth.reset(new_fluid_synth(settings));
+        if (!loaded->synth || fluid_synth_sfload(loaded->synth.get(), font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
+            std::fprintf(stderr, "ZINTRA: no music: The soundfont cannot be loaded: %s\n", qPrintable(font));
+            return;
+        }
+        loaded->player.reset(new_fluid_player(loaded->synth.get()));
+        if (!loaded->player
+            || fluid_player_add_mem(loaded->player.get(), bytes_.constData(), size_t(bytes_.size())) != FLUID_OK) {
+            std::fprintf(stderr, "ZINTRA: no music: Cannot read the MIDI file: %s\n", qPrintable(fileName));
+            return;
+        }
+        loaded_.store(loaded.release(), std::memory_order_release);
+    }
+
+    // Takes the synthesizer over once it is loaded, applying what the player
+    // was asked meanwhile; whether there is one. Runs under the device's lock.
+    bool adopt()
+    {
+        if (synth_)
+            return true;
+        std::unique_ptr<Loaded> loaded(loaded_.exchange(nullptr, std::memory_order_acquire));
+        if (!loaded)
+            return false;
+        settings_ = std::move(loaded->settings);
+        synth_ = std::move(loaded->synth);
+        player_ = std::move(loaded->player);
+        if (playing_)
+            fluid_player_play(player_.get());
+        return true;
+    }
 };
 
 }  // namespace

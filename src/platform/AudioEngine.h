@@ -35,6 +35,9 @@ public:
     virtual void rewind() = 0;
     virtual qint64 positionMs() const = 0;
     virtual qint64 lengthMs() const = 0;
+    // Whether it can sound now: music is silent until its synthesizer has
+    // loaded (in the background, a moment after opening).
+    virtual bool ready() const { return true; }
 };
 
 // A WAVE file's sound as interleaved stereo floats at the output rate; throws

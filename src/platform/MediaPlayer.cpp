@@ -39,6 +39,14 @@ void MediaPlayer::close()
     voice_.reset();
 }
 
+bool MediaPlayer::isReady() const
+{
+    if (!voice_)
+        return false;
+    AudioEngine::Lock lock;
+    return voice_->ready();
+}
+
 void MediaPlayer::play()
 {
     record("play");

@@ -42,6 +42,9 @@ public:
     qint64 position() const;
     qint64 length() const;  // an error on a closed player
     bool isOpen() const { return voice_ != nullptr; }
+    // Whether an open player can sound now (music loads its synthesizer in the
+    // background for a moment after opening).
+    bool isReady() const;
 
 private:
     void record(const char* operation) const;

@@ -139,6 +139,7 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     platform::MediaPlayer music(QStringLiteral("mpMidi"));
     music.FileName = write("short.mid", file);
     music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);  // the synthesizer loads in the background
     engine.setDevicePaused(true);
     QCOMPARE(music.length(), 500);
     QCOMPARE(music.position(), 0);
