@@ -108,6 +108,7 @@ xdotool windowactivate --sync "$BOX" key Return
 wait_for 10 is_gone "$BOX" || fail "the TOP10 message stayed"
 wait_for 10 has_window TOP10 || fail "no name dialog"
 NAME=$(window_named TOP10)
+import -window root "$SHOTS/game-name.png"
 xdotool windowactivate --sync "$NAME" type "Tester"
 xdotool key Return
 wait_for 10 has_window "The table of records" || fail "the table did not show"
