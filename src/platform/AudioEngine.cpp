@@ -213,6 +213,8 @@ private:
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
         // Enough voices for a General MIDI tune; each of the default 256 costs memory.
         fluid_settings_setint(settings, "synth.polyphony", 64);
+        // Only the samples of the instruments the tune selects are loaded.
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
         loaded->synth.reset(new_fluid_synth(settings));
         if (!loaded->synth || fluid_synth_sfload(loaded->synth.get(), font.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
             std::fprintf(stderr, "ZINTRA: no music: The soundfont cannot be loaded: %s\n", qPrintable(font));
