@@ -11,6 +11,7 @@ set(ZINTRA_CORE_SOURCES
   platform/ProgramEnd.cpp
   platform/Timer.cpp
   platform/MidiFile.cpp
+  platform/SoundFont.cpp
   files/Archive.cpp
   files/Settings.cpp
   files/Top10.cpp

@@ -2,17 +2,22 @@
 
 // The one sound output of the program: an SDL audio device (44.1 kHz, stereo,
 // float) opened on first use, and a mixer of voices run in SDL's audio
-// callback. WAVE files are decoded and converted once at open; MIDI files are
-// rendered by a FluidSynth synthesizer inside the callback. This file and its
-// .cpp are the only place that includes SDL or FluidSynth.
+// callback. WAVE files are read at open and converted to the output rate on a
+// background thread; MIDI files are rendered by a FluidSynth synthesizer
+// inside the callback (MidiVoice.cpp). These files are the only place that
+// includes SDL or FluidSynth.
 
 #include "platform/MidiFile.h"
 
 #include <QByteArray>
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -36,13 +41,27 @@ public:
     virtual qint64 positionMs() const = 0;
     virtual qint64 lengthMs() const = 0;
     // Whether it can sound now: music is silent until its synthesizer has
-    // loaded (in the background, a moment after opening).
+    // loaded, an effect until it is converted (in the background, a moment
+    // after opening).
     virtual bool ready() const { return true; }
 };
 
-// A WAVE file's sound as interleaved stereo floats at the output rate; throws
-// IoError when the bytes are no WAVE audio SDL can read or convert.
-std::vector<float> decodeWav(const QString& fileName, const QByteArray& bytes);
+// A WAVE file's sound at the output rate: 16-bit points, mono or interleaved
+// stereo.
+struct WavSound {
+    std::vector<std::int16_t> points;
+    int channels = 1;
+};
+// A WAVE file read and its conversion set up, with the slow part (the
+// resampling) left to `convert`. Throws IoError when the bytes are no WAVE
+// audio SDL can read or convert.
+struct PreparedWav {
+    std::function<WavSound()> convert;
+    qint64 lengthMs = 0;  // as the file gives it
+};
+PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes);
+// Both steps at once.
+WavSound decodeWav(const QString& fileName, const QByteArray& bytes);
 
 class AudioEngine {
 public:
@@ -73,6 +92,10 @@ public:
     void closeDevice();
     // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
     static QString soundFontPath();
+    // Runs slow preparation of voices (converting effects, loading the
+    // synthesizer) on one background thread of low priority, in order, so
+    // that the windows come up first.
+    void inBackground(std::function<void()> job);
 
     ~AudioEngine();
 
@@ -80,8 +103,15 @@ private:
     AudioEngine() = default;
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
+    void runJobs();
+
     std::uint32_t device_ = 0;
     std::vector<std::shared_ptr<Voice>> voices_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsChanged_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 }  // namespace platform

@@ -56,8 +56,9 @@ private:
     bool ok_ = true;
 };
 
-// Walks one track, collecting its tempo changes; returns its length in ticks.
-std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoChange>& tempos)
+// Walks one track, collecting its tempo changes and the programs and chorus
+// it asks for; returns its length in ticks.
+std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoChange>& tempos, MidiTiming& timing)
 {
     std::int64_t tick = 0;
     int status = 0;
@@ -89,8 +90,15 @@ std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoCha
             return std::nullopt;  // running status with no status before it
         }
         const int kind = status & 0xF0;
-        if (kind != 0xC0 && kind != 0xD0)
-            r.byte();
+        if (kind == 0xC0)
+            timing.programs.set(size_t(b & 0x7f));
+        if (kind != 0xC0 && kind != 0xD0) {
+            const int value = r.byte();
+            // Controller 93 is the chorus send; 99 = 120 starts a parameter
+            // number that addresses the soundfont's generators directly.
+            if (kind == 0xB0 && ((b == 93 && value > 0) || (b == 99 && value == 120)))
+                timing.sendsToChorus = true;
+        }
         if (!r.ok())
             return std::nullopt;
     }
@@ -146,7 +154,7 @@ std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
         if (qsizetype(length) > bytes.size() - body)
             return std::nullopt;
         if (id == 0x4D54726B) {  // "MTrk"
-            const auto ticks = walkTrack(Reader(bytes, body, body + qsizetype(length)), tempos);
+            const auto ticks = walkTrack(Reader(bytes, body, body + qsizetype(length)), tempos, timing);
             if (!ticks)
                 return std::nullopt;
             timing.totalTicks = std::max(timing.totalTicks, *ticks);

@@ -5,6 +5,7 @@
 // end of a song late), and converts between ticks and milliseconds with it.
 
 #include <QByteArray>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,6 +24,12 @@ struct MidiTiming {
         int microsPerQuarter;
     };
     std::vector<TempoChange> tempoMap;  // always starts at tick 0
+
+    // The program numbers the piece selects on any channel, and whether it
+    // sends anything to the chorus (controller 93 above zero, or the
+    // soundfont parameters that can set a chorus send).
+    std::bitset<128> programs;
+    bool sendsToChorus = false;
 
     double ticksToMs(std::int64_t tick) const;
 };

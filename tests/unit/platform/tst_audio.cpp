@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <cmath>
 
 class TestAudio : public QObject {
@@ -48,6 +49,7 @@ void TestAudio::effectThenMusic()
     music.FileName = write("Morvel.mid", content::backgroundMusic());
     boom.open();
     music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(boom.isReady(), 20000);
     QCOMPARE(boom.length(), 320);  // 0.32 s, nothing of the resampled tail lost
     QVERIFY(music.length() >= 60000);
 
@@ -94,10 +96,20 @@ void TestAudio::playSemantics()
     QVERIFY_THROWS_EXCEPTION(std::exception, line.length());  // closed
     QVERIFY_THROWS_EXCEPTION(std::exception, line.play());
     line.FileName = write("Line.wav", content::lineSound());
+    // The conversion waits behind a job that holds the background thread, so
+    // the effect is asked to play before it is ready: it starts when it is.
+    std::promise<void> release;
+    engine.inBackground([held = release.get_future().share()] { held.wait(); });
     line.open();
     engine.setDevicePaused(true);
-    QCOMPARE(line.length(), 900);
+    QVERIFY(!line.isReady());
+    QCOMPARE(line.length(), 900);  // from the file, until converted
     line.play();
+    render(1);
+    QCOMPARE(line.position(), 0);
+    release.set_value();
+    QTRY_VERIFY_WITH_TIMEOUT(line.isReady(), 20000);
+    QCOMPARE(line.length(), 900);
     render(2);
     QCOMPARE(line.position(), 200);
     line.stop();

@@ -44,6 +44,8 @@ class TestMidiFile : public QObject {
 private slots:
     void timing_data();
     void timing();
+    void programsAndChorus_data();
+    void programsAndChorus();
 };
 
 void TestMidiFile::timing_data()
@@ -92,4 +94,38 @@ void TestMidiFile::timing()
 }
 
 QTEST_GUILESS_MAIN(TestMidiFile)
+void TestMidiFile::programsAndChorus_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("programs");
+    QTest::addColumn<bool>("chorus");
+
+    QTest::newRow("no program change") << midi(0, 96, {bytes({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0})})
+                                       << QList<int>{} << false;
+    // Two channels, one in each track; the second change on channel 1 by running status.
+    QTest::newRow("programs on two tracks")
+        << midi(1, 96, {bytes({0x00, 0xC0, 6, 0x00, 0x90, 60, 100}), bytes({0x00, 0xC1, 40, 0x10, 73, 0x00, 0xC9, 0})})
+        << QList<int>{0, 6, 40, 73} << false;
+    QTest::newRow("chorus sent") << midi(0, 96, {bytes({0x00, 0xB0, 93, 40})}) << QList<int>{} << true;
+    QTest::newRow("chorus set to nothing") << midi(0, 96, {bytes({0x00, 0xB0, 93, 0, 0x00, 0xB0, 91, 60})})
+                                           << QList<int>{} << false;
+    QTest::newRow("a soundfont parameter") << midi(0, 96, {bytes({0x00, 0xB0, 99, 120, 0x00, 0xB0, 98, 15})})
+                                           << QList<int>{} << true;
+}
+
+void TestMidiFile::programsAndChorus()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, programs);
+    QFETCH(bool, chorus);
+    const auto timing = platform::readMidiTiming(file);
+    QVERIFY(timing);
+    QList<int> found;
+    for (int p = 0; p < 128; ++p)
+        if (timing->programs.test(size_t(p)))
+            found.append(p);
+    QCOMPARE(found, programs);
+    QCOMPARE(timing->sendsToChorus, chorus);
+}
+
 #include "tst_midifile.moc"
