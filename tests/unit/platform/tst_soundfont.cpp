@@ -79,7 +79,7 @@ struct Font {
                     le(0, 4) + le(0, 4) + le(0, 4);
             zones(p.zones, pbag, pgen);
         }
-        phdr += name20("EOP") + le(0, 2) + le(0, 2) + le(quint32(bags), 2) + le(0, 12);
+        phdr += name20("EOP") + le(0, 2) + le(0, 2) + le(quint32(bags), 2) + QByteArray(12, '\0');
         pbag += le(quint32(gens), 2) + le(0, 2);
         pgen += le(0, 4);
         bags = gens = 0;
