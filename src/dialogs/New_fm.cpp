@@ -45,7 +45,8 @@ TfmNew::TfmNew() : Form({platform::Frame::Captioned, false, true})
     for (QRect r : {QRect(12, 42, 1, 11), QRect(12, 52, 8, 1)}) {
         auto* line = new QFrame(options);
         line->setGeometry(r);
-        line->setStyleSheet(QStringLiteral("background: palette(dark);"));
+        line->setAutoFillBackground(true);
+        line->setBackgroundRole(QPalette::Dark);
     }
 
     cbNext->setChecked(true);

@@ -97,9 +97,15 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     pbMidi->setValue(0);
     pbMidi->setTextVisible(false);
 
+    // Yellow figures on the counters' picture; a label paints no background.
+    // A palette rather than a style sheet, which would put Qt's style-sheet
+    // style (parsed rules, slower to set up and to paint) in front of the
+    // window's own.
     for (Label* l : {lbScore, lbLines, lbLevel}) {
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(QStringLiteral("color: #f7d23e; background: transparent;"));
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xf7, 0xd2, 0x3e));
+        l->setPalette(palette);
     }
 
     odMidi.title = QStringLiteral("Select file for play...");
