@@ -27,6 +27,8 @@ public:
         : converted_(std::make_shared<Converted>()), sourceLengthMs_(sourceLengthMs)
     {
         AudioEngine::instance().inBackground([converted = converted_, convert = std::move(convert)] {
+            if (converted.use_count() == 1)
+                return;  // the voice was closed meanwhile
             try {
                 converted->sound = convert();
             } catch (const IoError&) {

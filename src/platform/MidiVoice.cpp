@@ -236,7 +236,10 @@ public:
         left_.resize(OutputBufferFrames);
         right_.resize(OutputBufferFrames);
         AudioEngine::instance().inBackground(
-            [handover = handover_, font, fileName, bytes, timing = timing_] { load(*handover, font, fileName, bytes, timing); });
+            [handover = handover_, font, fileName, bytes, timing = timing_] {
+                if (handover.use_count() > 1)  // not when the voice was closed meanwhile
+                    load(*handover, font, fileName, bytes, timing);
+            });
     }
     ~MidiVoice() override
     {
