@@ -39,8 +39,9 @@ void GameSound::opened()
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ZINTRA: no sound: %s\n", e.what());
-        messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
+        // Not ready before the box shows: the program may close meanwhile.
         SoundReady = 0;
+        messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
         return;
     }
     if (!musicOff.isEmpty()) {

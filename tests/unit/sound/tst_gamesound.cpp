@@ -27,6 +27,7 @@ private slots:
     void events_data();
     void events();
     void nothingWithoutADevice();
+    void closingWhileTheNoSoundBoxIsOpen();
     void musicSwitch();
     void musicChoice();
     void musicPlaysAgainAtItsEnd();
@@ -217,6 +218,22 @@ void TestGameSound::nothingWithoutADevice()
     sound_->closing();
     QCOMPARE(ops_, (QStringList{"mpDown close", "mpTable close", "mpCong close", "mpLine close", "mpBoom close",
                                 "mpMidi close"}));
+}
+
+void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
+{
+    // The program closes (a signal) while the start-up box about the missing
+    // sound is open: nothing is played on the players that did not open.
+    sound_->mpTable.FileName = write("damaged", "not a sound");
+    platform::Seams seams = platform::seams();
+    seams.messageBox = [this](const platform::MessageBoxInfo&) -> std::optional<platform::MsgResult> {
+        sound_->closing();
+        return platform::MsgResult::Ok;
+    };
+    platform::ScopedSeams during(std::move(seams));
+    sound_->opened();
+    QVERIFY(!ops_.contains("mpBoom play"));
+    QCOMPARE(sound_->SoundReady, 0);
 }
 
 void TestGameSound::musicSwitch()
