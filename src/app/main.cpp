@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/WorkingFolder.h"
 #include "game/Game_fm.h"
+#include "platform/AudioEngine.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
@@ -13,6 +14,10 @@
 
 int main(int argc, char** argv)
 {
+    // Connecting to the sound server takes a few milliseconds; it runs while
+    // the windows are made, and the game window takes the device (or its
+    // absence) when it opens its sounds.
+    platform::AudioEngine::instance().openEarly();
     std::optional<platform::Application> application;
     platform::prepareDesktopEnvironment();
     {

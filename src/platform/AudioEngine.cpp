@@ -150,6 +150,9 @@ AudioEngine::~AudioEngine()
 {
     // The device's thread must stop before the voices go; the background
     // thread finishes the job it is on, and the rest are dropped.
+    if (opening_.valid()) {
+        device_ = opening_.get().first;
+    }
     closeDevice();
     {
         std::lock_guard lock(jobsMutex_);
@@ -215,29 +218,51 @@ QString AudioEngine::soundFontPath()
     return {};
 }
 
-void AudioEngine::ensureOpen()
+namespace {
+
+// Initialises SDL's audio and opens the output device, started; the device, or
+// nothing and SDL's error text.
+std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
 {
-    if (device_)
-        return;
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw SoundDeviceError(QString::fromUtf8(SDL_GetError()), QStringLiteral("audio device"));
+        return {0, QString::fromUtf8(SDL_GetError())};
     SDL_AudioSpec want{};
     want.freq = OutputRate;
     want.format = AUDIO_F32SYS;
     want.channels = OutputChannels;
     want.samples = OutputBufferFrames;
-    want.callback = &AudioEngine::callback;
-    want.userdata = this;
+    want.callback = callback;
+    want.userdata = engine;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device_) {
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device) {
         const QString error = QString::fromUtf8(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw SoundDeviceError(error, QStringLiteral("audio device"));
+        return {0, error};
     }
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device, 0);
+    return {device, QString()};
+}
+
+}  // namespace
+
+void AudioEngine::openEarly()
+{
+    if (device_ || opening_.valid())
+        return;
+    opening_ = std::async(std::launch::async, openOutput, this, &AudioEngine::callback);
+}
+
+void AudioEngine::ensureOpen()
+{
+    if (device_)
+        return;
+    const auto [device, error] = opening_.valid() ? opening_.get() : openOutput(this, &AudioEngine::callback);
+    if (!device)
+        throw SoundDeviceError(error, QStringLiteral("audio device"));
+    device_ = device;
 }
 
 AudioEngine::Lock::Lock()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,6 +71,10 @@ public:
     // Opens the output device on first use; throws IoError with the device's
     // error text when there is none.
     void ensureOpen();
+    // Starts opening the device on a thread of its own, so that connecting to
+    // the sound server overlaps the program's start-up; the first use takes
+    // the result (and reports a missing device) as ensureOpen does.
+    void openEarly();
     // Builds a voice for the file's content (WAVE or MIDI) and adds it to the mix.
     std::shared_ptr<Voice> openVoice(const QString& fileName);
     void closeVoice(const std::shared_ptr<Voice>& voice);
@@ -106,6 +111,7 @@ private:
     void runJobs();
 
     std::uint32_t device_ = 0;
+    std::future<std::pair<std::uint32_t, QString>> opening_;
     std::vector<std::shared_ptr<Voice>> voices_;
     std::mutex jobsMutex_;
     std::condition_variable jobsChanged_;
