@@ -130,24 +130,24 @@ Font smallFont()
 }
 
 // A reader of the cut, independent of the cut's own code: the body of a chunk
-// of the preset data, and little-endian fields of its records.
-QByteArray pdtaChunk(const QByteArray& font, const char* id)
+// found by its id (the first after `after`), and little-endian fields of its records.
+int field(const QByteArray& records, int size, int index, int offset, int bytes = 2);
+QByteArray chunkBody(const QByteArray& font, const char* id, const char* after)
 {
-    const qsizetype at = font.indexOf(QByteArray(id, 4), font.indexOf("pdta"));
+    const qsizetype at = font.indexOf(QByteArray(id, 4), font.indexOf(after));
     if (at < 0)
         return {};
-    const quint32 size = quint32(uchar(font[at + 4])) | quint32(uchar(font[at + 5])) << 8 |
-                         quint32(uchar(font[at + 6])) << 16 | quint32(uchar(font[at + 7])) << 24;
-    return font.mid(at + 8, qsizetype(size));
+    return font.mid(at + 8, qsizetype(field(font.mid(at + 4, 4), 4, 0, 0, 4)));
+}
+QByteArray pdtaChunk(const QByteArray& font, const char* id)
+{
+    return chunkBody(font, id, "pdta");
 }
 QByteArray smplChunk(const QByteArray& font)
 {
-    const qsizetype at = font.indexOf("smpl");
-    const quint32 size = quint32(uchar(font[at + 4])) | quint32(uchar(font[at + 5])) << 8 |
-                         quint32(uchar(font[at + 6])) << 16 | quint32(uchar(font[at + 7])) << 24;
-    return font.mid(at + 8, qsizetype(size));
+    return chunkBody(font, "smpl", "sdta");
 }
-int field(const QByteArray& records, int size, int index, int offset, int bytes = 2)
+int field(const QByteArray& records, int size, int index, int offset, int bytes)
 {
     int v = 0;
     for (int i = bytes - 1; i >= 0; --i)
