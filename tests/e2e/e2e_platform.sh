@@ -14,9 +14,9 @@ start_x
 LOG=$(mktemp)
 trap 'stop_x; rm -f "$LOG"' EXIT
 
-"$DEMO" >"$LOG" 2>/dev/null &
+"$DEMO" >"$LOG" 2>"$SHOTS/demo.log" &
 APP_PID=$!
-wait_for 30 has_window "Demo application" || fail "the demo window did not appear"
+wait_for 30 has_window "Demo application" || { cat "$SHOTS/demo.log" >&2; fail "the demo window did not appear"; }
 MAIN=$(window_named "Demo application")
 SECOND=$(window_named "Second form")
 xdotool windowactivate --sync "$MAIN"
@@ -32,10 +32,18 @@ case "$left" in srgb\(255,0,0\)|red) ;; *) fail "caption bar starts with $left, 
 right=$(convert "$SHOTS/platform-start.png" -format "%[pixel:p{$((x + 200)),$((y + 5))}]" info:)
 [ "$right" != "$left" ] || fail "the caption bar has no gradient"
 
-# Dragging the caption moves the window and is no deactivation.
+# Dragging the caption moves the window and is no deactivation. The window
+# manager takes over the move only once the program has read the button press,
+# which under load can be after several pointer moves: the pointer goes on
+# moving, a few pixels at a time, until the window follows, and only then is
+# the button released.
 xdotool mousemove $((x + 60)) $((y + 14)) mousedown 1
-xdotool mousemove $((x + 110)) $((y + 64)); xdotool mousemove $((x + 160)) $((y + 114)) mouseup 1
-wait_for 10 sh -c "[ \"\$(xwininfo -id $MAIN | awk '/Absolute upper-left X/{print \$4}')\" != $x ]" || fail "the drag did not move the window"
+drag_step() {
+  xdotool mousemove_relative 2 2
+  [ "$(window_position "$MAIN" | cut -d' ' -f1)" != "$x" ]
+}
+wait_for 10 drag_step || { xdotool mouseup 1; fail "the drag did not move the window"; }
+xdotool mousemove_relative 30 30 mouseup 1
 xdotool windowactivate --sync "$MAIN"
 grep -q deactivate "$LOG" && fail "the drag was taken for a deactivation"
 

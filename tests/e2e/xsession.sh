@@ -4,7 +4,18 @@
 # Fails the test, with a screenshot of the screen as it was when SHOTS is set.
 fail() {
   echo "FAIL: $*" >&2
-  [ -n "${SHOTS:-}" ] && [ -n "${DISPLAY:-}" ] && import -window root "$SHOTS/failure.png" 2>/dev/null
+  if [ -n "${DISPLAY:-}" ]; then
+    # What was on the screen, and whether the program under test still ran.
+    echo "visible windows with a title:" >&2
+    local w name
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      name=$(xdotool getwindowname "$w" 2>/dev/null) && echo "  $w \"$name\"" >&2
+    done
+    if [ -n "${APP_PID:-}" ]; then
+      kill -0 "$APP_PID" 2>/dev/null && echo "the program is running" >&2 || echo "the program has ended" >&2
+    fi
+    [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/failure.png" 2>/dev/null
+  fi
   exit 1
 }
 
@@ -36,6 +47,21 @@ start_x() {
   WM_PID=$!
   wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
     || fail "openbox did not start: $(tail -n 3 "${SHOTS:-/tmp}/openbox.log" 2>/dev/null)"
+  # openbox names itself on the root window while it is still starting, and a
+  # window mapped in that moment can stay unmanaged and unmapped for good. A
+  # probe window shows when it takes windows; one lost the same way is made
+  # again.
+  local probe
+  for n in 1 2 3 4 5 6 7 8 9 10; do
+    xmessage -name "window manager probe" probe >/dev/null 2>&1 &
+    probe=$!
+    if wait_for 3 has_window "window manager probe"; then
+      kill "$probe"; wait "$probe" 2>/dev/null || true
+      return 0
+    fi
+    kill "$probe"; wait "$probe" 2>/dev/null || true
+  done
+  fail "openbox does not take windows: $(tail -n 3 "${SHOTS:-/tmp}/openbox.log" 2>/dev/null)"
 }
 
 stop_x() {
