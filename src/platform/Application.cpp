@@ -5,6 +5,7 @@
 #include "platform/Form.h"
 #include "platform/X11.h"
 
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -179,10 +180,15 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         // Input reaching us again means a window manager's move of one of our
         // windows has ended, also when it never deactivated the application.
+        // Moves with the button still held are not such input: they arrive
+        // between the press and the window manager taking the pointer, and the
+        // move (with its keyboard grab, which Qt reports as a deactivation) is
+        // still to come.
         if (systemMoveInProgress()) {
             const auto type = event->type();
-            if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::KeyPress
-                || type == QEvent::Enter)
+            if ((type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                || type == QEvent::KeyPress || type == QEvent::Enter)
                 endSystemMove();
         }
         // The main window minimised by the window manager (its task-bar entry, a
