@@ -34,16 +34,17 @@ right=$(convert "$SHOTS/platform-start.png" -format "%[pixel:p{$((x + 200)),$((y
 
 # Dragging the caption moves the window and is no deactivation. The window
 # manager takes over the move only once the program has read the button press,
-# which under load can be after several pointer moves: the pointer goes on
-# moving, a few pixels at a time, until the window follows, and only then is
-# the button released.
-xdotool mousemove $((x + 60)) $((y + 14)) mousedown 1
+# so the first moves, sent with the press, reach the program itself; the pointer
+# goes on moving, a few pixels at a time, until the window follows. The button
+# stays held a second longer, as a hand holds it: longer than Qt waits before it
+# reports the window manager's grab of the keyboard as a deactivation.
+xdotool mousemove $((x + 60)) $((y + 14)) mousedown 1 mousemove_relative 2 2 mousemove_relative 2 2
 drag_step() {
   xdotool mousemove_relative 2 2
   [ "$(window_position "$MAIN" | cut -d' ' -f1)" != "$x" ]
 }
 wait_for 10 drag_step || { xdotool mouseup 1; fail "the drag did not move the window"; }
-xdotool mousemove_relative 30 30 mouseup 1
+xdotool mousemove_relative 20 20 sleep 1 mousemove_relative 10 10 mouseup 1
 xdotool windowactivate --sync "$MAIN"
 grep -q deactivate "$LOG" && fail "the drag was taken for a deactivation"
 
