@@ -1,9 +1,9 @@
 // The game window's cost: a full repaint of the playfield, and game ticks (a
 // fall, or a landing with its repaint), played through the headless driver.
 
+#include "desktop/Application.h"
 #include "Driver.h"
-#include "game/Game_fm.h"
-#include "platform/Application.h"
+#include "windows/Game_fm.h"
 
 #include <QDir>
 #include <QFile>

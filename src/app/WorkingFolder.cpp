@@ -1,6 +1,6 @@
 #include "app/WorkingFolder.h"
 
-#include "platform/ProgramEnd.h"
+#include "core/system/ProgramEnd.h"
 
 #include <QDir>
 #include <QLockFile>

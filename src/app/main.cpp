@@ -2,11 +2,11 @@
 // its data archive "zintra.dat" in the current directory and keeps its settings,
 // saved games and TOP10 table there.
 
-#include "app/Startup.h"
+#include "app/Session.h"
 #include "app/WorkingFolder.h"
-#include "game/Game_fm.h"
-#include "platform/AudioEngine.h"
-#include "platform/Signals.h"
+#include "audio/AudioEngine.h"
+#include "desktop/Signals.h"
+#include "windows/Game_fm.h"
 
 #include <cstdio>
 #include <cstdlib>

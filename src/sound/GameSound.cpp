@@ -1,10 +1,10 @@
 #include "sound/GameSound.h"
 
-#include "platform/ErrorBox.h"
-#include "platform/Files.h"
-#include "platform/IoError.h"
-#include "platform/MessageBox.h"
-#include "sound/MusicProgress.h"
+#include "core/rules/MusicProgress.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/MessageBox.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -5,9 +5,9 @@
 // windows tell it what happened; it decides what plays. No window here: the
 // game window shows the progress it is handed.
 
-#include "game/Cycle.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Timer.h"
+#include "audio/MediaPlayer.h"
+#include "core/rules/Cycle.h"
+#include "desktop/Timer.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // modal dialog (key M) and a message box (key B). It prints what it sees:
 // "keydown N", "keyup N", "deactivate", "minimize", "restore".
 
-#include "platform/Application.h"
-#include "platform/Caption.h"
-#include "platform/Form.h"
-#include "platform/Keys.h"
-#include "platform/MessageBox.h"
-#include "platform/Widgets.h"
+#include "desktop/Application.h"
+#include "desktop/Caption.h"
+#include "desktop/Form.h"
+#include "desktop/Keys.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Widgets.h"
 
 #include <QKeyEvent>
 #include <cstdio>

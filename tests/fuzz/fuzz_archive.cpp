@@ -3,12 +3,12 @@
 // images, sounds as WAVE audio, music through our MIDI reader. Anything but a
 // clean extraction, an IoError or the damaged-archive ending is a fault.
 
-#include "files/Archive.h"
-#include "platform/AudioEngine.h"
-#include "platform/Files.h"
-#include "platform/IoError.h"
-#include "platform/MidiFile.h"
-#include "platform/Seams.h"
+#include "audio/AudioEngine.h"
+#include "core/codec/Archive.h"
+#include "core/codec/MidiFile.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+#include "core/system/Seams.h"
 
 #include <QDir>
 #include <QFile>

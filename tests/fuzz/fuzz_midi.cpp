@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to our MIDI reader, as a music file chosen by the player
 // would. It must answer or refuse, never crash, hang or read outside the bytes.
 
-#include "platform/MidiFile.h"
+#include "core/codec/MidiFile.h"
 
 #include <QByteArray>
 

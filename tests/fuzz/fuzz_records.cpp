@@ -3,10 +3,10 @@
 // would hold them. A saved game that is accepted is also resumed and played for
 // a while with the game's cycle, where values from the file meet arithmetic.
 
-#include "files/SavedGame.h"
-#include "files/Settings.h"
-#include "files/Top10.h"
-#include "game/Cycle.h"
+#include "core/codec/SavedGame.h"
+#include "core/codec/Settings.h"
+#include "core/codec/Top10.h"
+#include "core/rules/Cycle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ZINTRA_SOUNDFONT would be. It must cut or refuse, never crash, hang or read
 // outside the bytes; and what it makes must be a font it cuts again to itself.
 
-#include "platform/SoundFont.h"
+#include "core/codec/SoundFont.h"
 
 #include <QByteArray>
 #include <cstdlib>

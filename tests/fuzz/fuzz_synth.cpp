@@ -4,8 +4,8 @@
 // render, seek to the start, stop). The synthesizer is made once and reset
 // between inputs, so that the soundfont is not loaded for every input.
 
-#include "platform/AudioEngine.h"
-#include "platform/MidiFile.h"
+#include "audio/AudioEngine.h"
+#include "core/codec/MidiFile.h"
 
 #include <QByteArray>
 #include <fluidsynth.h>

@@ -3,7 +3,7 @@
 // Shared set-up of the widget tests: the program's application object, and a
 // working folder that holds a copy of the built zintra.dat.
 
-#include "platform/Application.h"
+#include "desktop/Application.h"
 
 #include <QDir>
 #include <QFile>

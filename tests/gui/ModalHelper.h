@@ -3,10 +3,10 @@
 // Answers the program's modal windows, message boxes and file dialogs in tests,
 // without sleeps: each answer runs from inside the window's own event loop.
 
-#include "platform/FileDialog.h"
-#include "platform/Form.h"
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
+#include "core/system/Seams.h"
+#include "desktop/FileDialog.h"
+#include "desktop/Form.h"
+#include "desktop/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>

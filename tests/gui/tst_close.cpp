@@ -3,13 +3,13 @@
 
 #include "GuiTest.h"
 
+#include "audio/MediaPlayer.h"
+#include "core/codec/Settings.h"
+#include "core/system/Files.h"
+#include "core/system/Seams.h"
 #include "Driver.h"
 #include "FileLimit.h"
-#include "files/Settings.h"
-#include "game/Game_fm.h"
-#include "platform/Files.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Seams.h"
+#include "windows/Game_fm.h"
 
 class TestClose : public QObject {
     Q_OBJECT

@@ -3,12 +3,12 @@
 #include "GuiTest.h"
 #include "ModalHelper.h"
 
+#include "core/codec/Archive.h"
 #include "Driver.h"
-#include "dialogs/About_fm.h"
-#include "dialogs/Boss_fm.h"
-#include "files/Archive.h"
-#include "game/Game_fm.h"
-#include "files/Pictures.h"
+#include "windows/About_fm.h"
+#include "windows/Boss_fm.h"
+#include "windows/Game_fm.h"
+#include "windows/Pictures.h"
 
 #include <QDesktopServices>
 

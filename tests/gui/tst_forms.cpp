@@ -4,14 +4,14 @@
 #include "GuiTest.h"
 #include "ModalHelper.h"
 
-#include "platform/Caption.h"
-#include "platform/CurrentDir.h"
-#include "platform/ErrorBox.h"
-#include "platform/IoError.h"
-#include "platform/Keys.h"
-#include "platform/Seams.h"
-#include "platform/Timer.h"
-#include "platform/Widgets.h"
+#include "core/system/CurrentDir.h"
+#include "core/system/IoError.h"
+#include "core/system/Seams.h"
+#include "desktop/Caption.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/Keys.h"
+#include "desktop/Timer.h"
+#include "desktop/Widgets.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -4,13 +4,13 @@
 
 #include "GuiTest.h"
 
+#include "core/codec/Top10.h"
+#include "core/rules/Glass.h"
 #include "DriverScript.h"
-#include "dialogs/New_fm.h"
-#include "files/Table_fm.h"
-#include "files/Top10.h"
-#include "game/Game_fm.h"
-#include "files/Pictures.h"
-#include "game/Glass.h"
+#include "windows/Game_fm.h"
+#include "windows/New_fm.h"
+#include "windows/Pictures.h"
+#include "windows/Table_fm.h"
 
 #include <QScreen>
 

@@ -3,10 +3,10 @@
 
 #include "GuiTest.h"
 
+#include "core/system/Seams.h"
+#include "desktop/MessageBox.h"
 #include "Driver.h"
-#include "game/Game_fm.h"
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
+#include "windows/Game_fm.h"
 
 class TestNoSound : public QObject {
     Q_OBJECT

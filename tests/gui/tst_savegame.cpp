@@ -4,15 +4,15 @@
 #include "GuiTest.h"
 #include "ModalHelper.h"
 
+#include "core/codec/SavedGame.h"
 #include "Driver.h"
 #include "DriverScript.h"
 #include "FileLimit.h"
-#include "dialogs/New_fm.h"
-#include "files/SaveLoad_fm.h"
-#include "files/SavedGame.h"
-#include "files/Pictures.h"
-#include "files/SavedName_fm.h"
-#include "game/Game_fm.h"
+#include "windows/Game_fm.h"
+#include "windows/New_fm.h"
+#include "windows/Pictures.h"
+#include "windows/SavedName_fm.h"
+#include "windows/SaveLoad_fm.h"
 
 #include <climits>
 

@@ -5,9 +5,9 @@
 
 #include "GuiTest.h"
 
+#include "core/system/Seams.h"
 #include "DriverScript.h"
-#include "game/Game_fm.h"
-#include "platform/Seams.h"
+#include "windows/Game_fm.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 
 #include "GuiTest.h"
 
-#include "files/Settings.h"
+#include "core/codec/Settings.h"
 
 #include <QGuiApplication>
 #include <QLockFile>

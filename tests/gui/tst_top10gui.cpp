@@ -3,18 +3,18 @@
 
 #include "GuiTest.h"
 
+#include "core/codec/Top10.h"
+#include "core/system/Files.h"
+#include "core/system/Seams.h"
+#include "desktop/EventBoundary.h"
 #include "DriverScript.h"
 #include "FileLimit.h"
 #include "Fixtures.h"
-#include "files/Final_fm.h"
-#include "files/Name_fm.h"
-#include "files/Pictures.h"
-#include "files/Table_fm.h"
-#include "files/Top10.h"
-#include "game/Game_fm.h"
-#include "platform/ErrorBox.h"
-#include "platform/Files.h"
-#include "platform/Seams.h"
+#include "windows/Final_fm.h"
+#include "windows/Game_fm.h"
+#include "windows/Name_fm.h"
+#include "windows/Pictures.h"
+#include "windows/Table_fm.h"
 
 namespace {
 

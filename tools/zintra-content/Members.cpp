@@ -1,6 +1,6 @@
 #include "Content.h"
 
-#include "files/Members.h"
+#include "core/content/Members.h"
 
 namespace content {
 

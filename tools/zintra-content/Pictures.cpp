@@ -1,8 +1,8 @@
 #include "Content.h"
 
-#include "files/Members.h"
-#include "game/Glass.h"
-#include "game/Layout.h"
+#include "core/content/Layout.h"
+#include "core/content/Members.h"
+#include "core/rules/Glass.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "Pack.h"
 
-#include "files/Archive.h"
-#include "platform/AnsiText.h"
+#include "core/codec/AnsiText.h"
+#include "core/codec/Archive.h"
 
 #include <QDir>
 #include <QFile>

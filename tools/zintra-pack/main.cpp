@@ -6,11 +6,11 @@
 
 #include "Pack.h"
 
-#include "files/Archive.h"
-#include "platform/AnsiText.h"
-#include "platform/Files.h"
-#include "platform/IoError.h"
-#include "platform/ProgramEnd.h"
+#include "core/codec/AnsiText.h"
+#include "core/codec/Archive.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+#include "core/system/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <cstdio>

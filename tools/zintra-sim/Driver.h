@@ -1,7 +1,7 @@
 #pragma once
 
 // The headless driver: runs the real game window code from script lines, answers
-// every modal window and message box (through platform/Seams) as a player
+// every modal window and message box (through core/system/Seams) as a player
 // accepting it would, and prints them as "window CAPTION: TEXT". zintra-sim reads scripts with it; the widget
 // tests drive the game through it too.
 

@@ -4,7 +4,7 @@
 
 #include "Driver.h"
 
-#include "platform/Application.h"
+#include "desktop/Application.h"
 
 #include <QTextStream>
 #include <cstdio>

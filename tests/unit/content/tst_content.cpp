@@ -3,8 +3,8 @@
 // the sounds, our MIDI reader for the music.
 
 #include "Content.h"
-#include "platform/MidiFile.h"
-#include "platform/Records.h"
+#include "core/codec/Coding.h"
+#include "core/codec/MidiFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -2,10 +2,10 @@
 // the game, observed through the players' seam on SDL's dummy device.
 
 #include "Content.h"
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
+#include "core/rules/MusicProgress.h"
+#include "core/system/Seams.h"
+#include "desktop/MessageBox.h"
 #include "sound/GameSound.h"
-#include "sound/MusicProgress.h"
 
 #include <QFile>
 #include <QTemporaryDir>

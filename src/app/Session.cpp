@@ -1,0 +1,100 @@
+#include "app/Session.h"
+
+#include "app/WorkingFolder.h"
+#include "core/codec/Archive.h"
+#include "core/content/Members.h"
+#include "core/system/IoError.h"
+#include "core/system/ProgramEnd.h"
+#include "desktop/Desktop.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/MessageBox.h"
+#include "windows/About_fm.h"
+#include "windows/Boss_fm.h"
+#include "windows/Final_fm.h"
+#include "windows/Game_fm.h"
+#include "windows/Main_fm.h"
+#include "windows/Name_fm.h"
+#include "windows/New_fm.h"
+#include "windows/SavedName_fm.h"
+#include "windows/SaveLoad_fm.h"
+#include "windows/Table_fm.h"
+
+#include <QFont>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+Windows::Windows(platform::Application& application)
+    : application_(application), game_(fmGame), about_(fmAbout), new_(fmNew), final_(fmFinal), table_(fmTable),
+      name_(fmName), savedName_(fmSavedName), loadSave_(fmLoadSave), boss_(fmBoss)
+{
+    // "Impact" would otherwise fall to a symbol font.
+    QFont::insertSubstitution(QStringLiteral("Impact"), QStringLiteral("Liberation Sans Narrow"));
+    // The dialogs were laid out for narrow sans-serif text; Liberation Sans keeps
+    // their labels inside their fixed sizes, where DejaVu Sans would not.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);
+        releaseFolder();
+    });
+    claimFolder();
+
+    // Each failed step is reported and start-up goes on with what could be
+    // loaded; the player sees one box for all of them at the end.
+    platform::ErrorCollector startupErrors;
+    const std::unique_ptr<TfmMain> splash(application.createForm<TfmMain>());
+    splash->centreOnScreen();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    application.setTitle(QStringLiteral("Zintra Classic 1.03"));
+    // The program's own icon for its task-bar entry, from the data archive. A
+    // missing archive is reported by the game window's creation; here the
+    // icon simply stays empty.
+    try {
+        application.setIcon(platform::readIconFile(ExpandFile(member::Icon)));
+    } catch (const platform::IoError&) {
+    }
+
+    game_.set(new TfmGame(state, sound));
+    application.setMainForm(fmGame);
+    platform::runCreate(fmGame);
+    about_.set(application.createForm<TfmAbout>());
+    new_.set(application.createForm<TfmNew>());
+    final_.set(application.createForm<TfmFinal>());
+    table_.set(application.createForm<TfmTable>(sound));
+    name_.set(application.createForm<TfmName>(sound));
+    savedName_.set(application.createForm<TfmSavedName>());
+    loadSave_.set(application.createForm<TfmLoadSave>(state));
+    boss_.set(application.createForm<TfmBoss>());
+
+    splash->hide();
+    startupErrors.finish();
+}
+
+Windows::~Windows()
+{
+    application_.onMinimize = nullptr;
+    application_.onRestore = nullptr;
+    application_.onDeactivate = nullptr;
+    application_.setMainForm(nullptr);
+}
+
+void closeOnSignal()
+{
+    {
+        platform::ErrorCollector errors(platform::ErrorCollector::Report::StandardErrorOnly);
+        if (fmGame)
+            platform::runHandler([] { fmGame->FormClose(); });
+    }
+    releaseFolder();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#pragma once
+
+// The one sound output of the program: an SDL audio device (44.1 kHz, stereo,
+// float) opened on first use, and a mixer of voices run in SDL's audio
+// callback. WAVE files are read at open and converted to the output rate on a
+// background thread; MIDI files are rendered by a FluidSynth synthesizer
+// inside the callback (MidiVoice.cpp). These files are the only place that
+// includes SDL or FluidSynth.
+
+#include "core/codec/MidiFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+constexpr int OutputRate = 44100;
+constexpr int OutputChannels = 2;
+// 46 ms at 44.1 kHz: an effect starts within 50 ms of its event, and the
+// sound server serves 22 periods a second instead of 43.
+constexpr int OutputBufferFrames = 2048;
+
+class Voice {
+public:
+    virtual ~Voice() = default;
+    // Called on the audio thread with the engine's lock held: adds this voice's
+    // sound into `out` (interleaved stereo).
+    virtual void mix(float* out, int frames) = 0;
+    // The rest is called on the UI thread, with the engine's lock held.
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void rewind() = 0;
+    virtual qint64 positionMs() const = 0;
+    virtual qint64 lengthMs() const = 0;
+    // Whether it can sound now: music is silent until its synthesizer has
+    // loaded, an effect until it is converted (in the background, a moment
+    // after opening).
+    virtual bool ready() const { return true; }
+};
+
+// A WAVE file's sound at the output rate: 16-bit points, mono or interleaved
+// stereo.
+struct WavSound {
+    std::vector<std::int16_t> points;
+    int channels = 1;
+};
+// A WAVE file read and its conversion set up, with the slow part (the
+// resampling) left to `convert`. Throws IoError when the bytes are no WAVE
+// audio SDL can read or convert.
+struct PreparedWav {
+    std::function<WavSound()> convert;
+    qint64 lengthMs = 0;  // as the file gives it
+};
+PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes);
+// Both steps at once.
+WavSound decodeWav(const QString& fileName, const QByteArray& bytes);
+
+class AudioEngine {
+public:
+    static AudioEngine& instance();
+
+    // Opens the output device on first use; throws IoError with the device's
+    // error text when there is none.
+    void ensureOpen();
+    // Starts opening the device on a thread of its own, so that connecting to
+    // the sound server overlaps the program's start-up; the first use takes
+    // the result (and reports a missing device) as ensureOpen does.
+    void openEarly();
+    // Builds a voice for the file's content (WAVE or MIDI) and adds it to the mix.
+    std::shared_ptr<Voice> openVoice(const QString& fileName);
+    void closeVoice(const std::shared_ptr<Voice>& voice);
+
+    // Held while the UI thread touches a voice.
+    class Lock {
+    public:
+        Lock();
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+    };
+
+    // Renders frames into `out`; the device's callback does this. Benchmarks
+    // pause the device and call it themselves.
+    void render(float* out, int frames);
+    void setDevicePaused(bool paused);
+    // Closes the output device (it opens again on the next use); the disk
+    // driver's file is complete afterwards.
+    void closeDevice();
+    // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
+    static QString soundFontPath();
+    // Runs slow preparation of voices (converting effects, loading the
+    // synthesizer) on one background thread of low priority, in order, so
+    // that the windows come up first.
+    void inBackground(std::function<void()> job);
+
+    ~AudioEngine();
+
+private:
+    AudioEngine() = default;
+    static void callback(void* self, std::uint8_t* stream, int bytes);
+
+    void runJobs();
+
+    std::uint32_t device_ = 0;
+    std::future<std::pair<std::uint32_t, QString>> opening_;
+    std::vector<std::shared_ptr<Voice>> voices_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsChanged_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+// A media player: one sound file (WAVE or MIDI, told apart by its content) on
+// one voice of our mixer. Play rewinds first when at the end, goes on when
+// already playing, and returns at once; stop keeps the position; rewind stops
+// and moves to the start. Positions and lengths are in milliseconds.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/system/IoError.h"
+
+namespace platform {
+
+class Voice;
+
+// What open() throws when there is no sound device at all (as opposed to a
+// file or a soundfont that cannot be played).
+class SoundDeviceError : public IoError {
+public:
+    using IoError::IoError;
+};
+
+class MediaPlayer {
+public:
+    explicit MediaPlayer(QString name);
+    ~MediaPlayer();
+    MediaPlayer(const MediaPlayer&) = delete;
+    MediaPlayer& operator=(const MediaPlayer&) = delete;
+
+    const QString& name() const { return name_; }
+    QString FileName;
+
+    // Throws SoundDeviceError without a sound device, IoError when the file
+    // cannot be played.
+    void open();
+    void close();  // errors are not reported
+    void play();   // an error on a closed player
+    void stop();
+    void rewind();
+    qint64 position() const;
+    qint64 length() const;  // an error on a closed player
+    bool isOpen() const { return voice_ != nullptr; }
+    // Whether an open player can sound now (music loads its synthesizer in the
+    // background for a moment after opening).
+    bool isReady() const;
+
+private:
+    void record(const char* operation) const;
+    QString name_;
+    std::shared_ptr<Voice> voice_;
+};
+
+}  // namespace platform

@@ -1,0 +1,362 @@
+#include "audio/MidiVoice.h"
+
+#include "core/codec/SoundFont.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fluidsynth.h>
+
+#ifndef ZINTRA_FLUIDSYNTH_LIBRARY
+#define ZINTRA_FLUIDSYNTH_LIBRARY "libfluidsynth.so.3"
+#endif
+
+namespace platform {
+
+namespace {
+
+// FluidSynth is loaded with dlopen on the background thread, the first time
+// music is loaded: the library and its forty-odd dependencies would otherwise
+// be loaded and relocated before the first window shows. Its header gives the
+// types; the program is not linked against it.
+struct Fluid {
+#define ZINTRA_FLUID_FUNCTIONS(X)                                                                                    \
+    X(fluid_set_log_function)                                                                                        \
+    X(new_fluid_settings)                                                                                            \
+    X(delete_fluid_settings)                                                                                         \
+    X(fluid_settings_setnum)                                                                                         \
+    X(fluid_settings_setint)                                                                                         \
+    X(fluid_settings_setstr)                                                                                         \
+    X(new_fluid_synth)                                                                                               \
+    X(delete_fluid_synth)                                                                                            \
+    X(new_fluid_defsfloader)                                                                                         \
+    X(fluid_sfloader_set_callbacks)                                                                                  \
+    X(fluid_synth_add_sfloader)                                                                                      \
+    X(fluid_synth_sfload)                                                                                            \
+    X(fluid_synth_write_float)                                                                                       \
+    X(fluid_synth_get_active_voice_count)                                                                            \
+    X(fluid_synth_all_notes_off)                                                                                     \
+    X(new_fluid_player)                                                                                              \
+    X(delete_fluid_player)                                                                                           \
+    X(fluid_player_add_mem)                                                                                          \
+    X(fluid_player_play)                                                                                             \
+    X(fluid_player_stop)                                                                                             \
+    X(fluid_player_seek)                                                                                             \
+    X(fluid_player_get_current_tick)
+#define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)
+#undef ZINTRA_FLUID_MEMBER
+};
+
+// The library's functions, or nothing (with the reason on standard error)
+// when it cannot be loaded. Loaded once; the handle stays open to the end.
+const Fluid* fluid()
+{
+    static const Fluid* const loaded = []() -> const Fluid* {
+        void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "ZINTRA: no music: %s\n", dlerror());
+            return nullptr;
+        }
+        static Fluid api;
+        bool complete = true;
+#define ZINTRA_FLUID_RESOLVE(name)                                                                                   \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
+    complete = complete && api.name;
+        ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_RESOLVE)
+#undef ZINTRA_FLUID_RESOLVE
+        if (!complete) {
+            std::fprintf(stderr, "ZINTRA: no music: %s lacks a function the music needs\n", ZINTRA_FLUIDSYNTH_LIBRARY);
+            return nullptr;
+        }
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            api.fluid_set_log_function(level, nullptr, nullptr);
+        return &api;
+    }();
+    return loaded;
+}
+
+// Deleted through the loaded library, in reverse order of making: the player
+// before its synthesizer, the synthesizer before its settings.
+struct FluidDelete {
+    void operator()(fluid_settings_t* p) const { fluid()->delete_fluid_settings(p); }
+    void operator()(fluid_synth_t* p) const { fluid()->delete_fluid_synth(p); }
+    void operator()(fluid_player_t* p) const { fluid()->delete_fluid_player(p); }
+};
+template <class T>
+using FluidPtr = std::unique_ptr<T, FluidDelete>;
+
+// The cut-down soundfont is handed to FluidSynth from memory, under a name no
+// file has. Only the background thread loads fonts, so one pointer per thread
+// carries the bytes from the load call to the loader's open callback.
+constexpr char CutFontName[] = "zintra:cut-soundfont";
+thread_local const QByteArray* fontInMemory = nullptr;
+
+struct MemoryFile {
+    QByteArray bytes;
+    qint64 pos = 0;
+};
+void* memoryOpen(const char* name)
+{
+    if (!fontInMemory || std::strcmp(name, CutFontName) != 0)
+        return nullptr;
+    return new MemoryFile{*fontInMemory};
+}
+int memoryRead(void* buffer, fluid_long_long_t count, void* handle)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    if (count < 0 || count > file->bytes.size() - file->pos)
+        return FLUID_FAILED;
+    std::memcpy(buffer, file->bytes.constData() + file->pos, size_t(count));
+    file->pos += count;
+    return FLUID_OK;
+}
+int memorySeek(void* handle, fluid_long_long_t offset, int origin)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const qint64 base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? file->pos : file->bytes.size();
+    if (base + offset < 0 || base + offset > file->bytes.size())
+        return FLUID_FAILED;
+    file->pos = base + offset;
+    return FLUID_OK;
+}
+fluid_long_long_t memoryTell(void* handle)
+{
+    return static_cast<MemoryFile*>(handle)->pos;
+}
+int memoryClose(void* handle)
+{
+    delete static_cast<MemoryFile*>(handle);
+    return FLUID_OK;
+}
+
+// The synthesizer as the background thread leaves it, until the voice takes it over.
+struct Loaded {
+    FluidPtr<fluid_settings_t> settings;
+    FluidPtr<fluid_synth_t> synth;
+    FluidPtr<fluid_player_t> player;
+};
+
+// Shared by the voice and its loading job, so that either may end first.
+struct Handover {
+    std::atomic<Loaded*> loaded{nullptr};
+    ~Handover() { delete loaded.exchange(nullptr); }
+};
+
+// Loads the synthesizer for one piece: the soundfont cut down to the programs
+// the piece selects (the whole font when it cannot be cut), the chorus only
+// when something can send to it (an idle chorus costs a tenth of the
+// rendering and sounds nothing). A failure leaves the music silent and says
+// why on standard error.
+void load(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
+          const MidiTiming& timing)
+{
+    const Fluid* f = fluid();
+    if (!f)
+        return;
+    std::optional<SoundFontCut> cut;
+    {
+        QFile file(font);
+        if (file.open(QIODevice::ReadOnly)) {
+            // Mapped, not read: the whole font's pages are dropped again once cut.
+            if (const uchar* mapped = file.map(0, file.size())) {
+                std::bitset<128> programs = timing.programs;
+                programs.set(0);  // every channel starts on program 0
+                cut = cutSoundFont(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), programs);
+            }
+        }
+    }
+    auto loaded = std::make_unique<Loaded>();
+    loaded->settings.reset(f->new_fluid_settings());
+    fluid_settings_t* settings = loaded->settings.get();
+    f->fluid_settings_setnum(settings, "synth.sample-rate", OutputRate);
+    f->fluid_settings_setnum(settings, "synth.gain", 0.5);
+    f->fluid_settings_setstr(settings, "player.timing-source", "sample");
+    f->fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    // Enough voices for a General MIDI tune; each of the default 256 costs memory.
+    f->fluid_settings_setint(settings, "synth.polyphony", 64);
+    f->fluid_settings_setint(settings, "synth.chorus.active", !cut || cut->zonesSendToChorus || timing.sendsToChorus);
+    // The whole font loads only the samples of the instruments the tune
+    // selects, when it selects them; a cut font holds no others.
+    f->fluid_settings_setint(settings, "synth.dynamic-sample-loading", cut ? 0 : 1);
+    loaded->synth.reset(f->new_fluid_synth(settings));
+    bool fontLoaded = false;
+    if (loaded->synth && cut) {
+        fluid_sfloader_t* loader = f->new_fluid_defsfloader(settings);
+        if (loader) {
+            f->fluid_sfloader_set_callbacks(loader, memoryOpen, memoryRead, memorySeek, memoryTell, memoryClose);
+            f->fluid_synth_add_sfloader(loaded->synth.get(), loader);
+            fontInMemory = &cut->bytes;
+            fontLoaded = f->fluid_synth_sfload(loaded->synth.get(), CutFontName, 1) != FLUID_FAILED;
+            fontInMemory = nullptr;
+        }
+    } else if (loaded->synth) {
+        fontLoaded = f->fluid_synth_sfload(loaded->synth.get(), font.toLocal8Bit().constData(), 1) != FLUID_FAILED;
+    }
+    cut.reset();
+    if (!fontLoaded) {
+        std::fprintf(stderr, "ZINTRA: no music: The soundfont cannot be loaded: %s\n", qPrintable(font));
+        return;
+    }
+    loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
+    if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK) {
+        std::fprintf(stderr, "ZINTRA: no music: Cannot read the MIDI file: %s\n", qPrintable(fileName));
+        return;
+    }
+    handover.loaded.store(loaded.release(), std::memory_order_release);
+}
+
+// The synthesizer renders inside our callback; its MIDI player runs on the
+// sample timing source, so it advances exactly with what is rendered.
+//
+// The piece is silent until the background thread has loaded the synthesizer
+// and then sounds from its start. Everything the player was asked before
+// (play, stop, rewind) is kept and applied when the synthesizer is taken
+// over, which happens under the device's lock like every other operation on
+// the voice.
+class MidiVoice : public Voice {
+public:
+    MidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing)
+        : timing_(std::move(timing)), handover_(std::make_shared<Handover>())
+    {
+        const QString font = AudioEngine::soundFontPath();
+        if (font.isEmpty())
+            throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
+                                         "ZINTRA_SOUNDFONT)"),
+                          QString());
+        // A file that is no soundfont at all is told at once, from its header.
+        const QByteArray head = readFileHead(font, 12);
+        if (!head.startsWith("RIFF") || (head.mid(8) != "sfbk" && head.mid(8) != "DLS "))
+            throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
+        left_.resize(OutputBufferFrames);
+        right_.resize(OutputBufferFrames);
+        AudioEngine::instance().inBackground(
+            [handover = handover_, font, fileName, bytes, timing = timing_] {
+                if (handover.use_count() > 1)  // not when the voice was closed meanwhile
+                    load(*handover, font, fileName, bytes, timing);
+            });
+    }
+    ~MidiVoice() override
+    {
+        if (player_)
+            fluid()->fluid_player_stop(player_.get());
+    }
+
+    void mix(float* out, int frames) override
+    {
+        if (!adopt())
+            return;
+        const Fluid* f = fluid();
+        // Rendered while notes sound, so that released notes fade out after a
+        // stop; a stopped piece whose last note has faded costs nothing.
+        if (!playing_ && f->fluid_synth_get_active_voice_count(synth_.get()) == 0)
+            return;
+        for (int done = 0; done < frames;) {
+            const int n = std::min(frames - done, int(left_.size()));
+            std::fill_n(left_.data(), n, 0.0f);
+            std::fill_n(right_.data(), n, 0.0f);
+            f->fluid_synth_write_float(synth_.get(), n, left_.data(), 0, 1, right_.data(), 0, 1);
+            for (int i = 0; i < n; ++i) {
+                out[2 * (done + i)] += left_[size_t(i)];
+                out[2 * (done + i) + 1] += right_[size_t(i)];
+            }
+            done += n;
+        }
+        if (playing_) {
+            const int tick = f->fluid_player_get_current_tick(player_.get());
+            if (seekPending_ && tick != lastTickBeforeSeek_)
+                seekPending_ = false;
+            // The player reports the end about two seconds late; the piece ends
+            // when its tick reaches the last event.
+            if (!seekPending_ && tick >= timing_.totalTicks) {
+                f->fluid_player_stop(player_.get());
+                playing_ = false;
+                atEnd_ = true;
+            }
+        }
+    }
+    void play() override
+    {
+        if (atEnd_)
+            rewind();
+        if (playing_)
+            return;
+        if (adopt())
+            fluid()->fluid_player_play(player_.get());
+        playing_ = true;
+    }
+    void stop() override
+    {
+        if (!playing_)
+            return;
+        if (adopt())
+            fluid()->fluid_player_stop(player_.get());
+        playing_ = false;
+    }
+    void rewind() override
+    {
+        stop();
+        if (adopt()) {
+            const Fluid* f = fluid();
+            f->fluid_synth_all_notes_off(synth_.get(), -1);
+            lastTickBeforeSeek_ = f->fluid_player_get_current_tick(player_.get());
+            f->fluid_player_seek(player_.get(), 0);
+            seekPending_ = lastTickBeforeSeek_ != 0;
+        }
+        atEnd_ = false;
+    }
+    bool ready() const override { return synth_ || handover_->loaded.load(std::memory_order_acquire); }
+    qint64 positionMs() const override
+    {
+        if (atEnd_)
+            return lengthMs();
+        if (seekPending_ || !player_)
+            return 0;
+        const qint64 ms = qint64(timing_.ticksToMs(fluid()->fluid_player_get_current_tick(player_.get())));
+        return std::min(ms, lengthMs());
+    }
+    qint64 lengthMs() const override { return qint64(timing_.lengthMs); }
+
+private:
+    MidiTiming timing_;
+    std::shared_ptr<Handover> handover_;
+    FluidPtr<fluid_settings_t> settings_;
+    FluidPtr<fluid_synth_t> synth_;
+    FluidPtr<fluid_player_t> player_;
+    std::vector<float> left_, right_;
+    bool playing_ = false;  // asked to play (and, once taken over, playing)
+    bool atEnd_ = false;
+    bool seekPending_ = false;
+    int lastTickBeforeSeek_ = 0;
+
+    // Takes the synthesizer over once it is loaded, applying what the player
+    // was asked meanwhile; whether there is one. Runs under the device's lock.
+    bool adopt()
+    {
+        if (synth_)
+            return true;
+        std::unique_ptr<Loaded> loaded(handover_->loaded.exchange(nullptr, std::memory_order_acquire));
+        if (!loaded)
+            return false;
+        settings_ = std::move(loaded->settings);
+        synth_ = std::move(loaded->synth);
+        player_ = std::move(loaded->player);
+        if (playing_)
+            fluid()->fluid_player_play(player_.get());
+        return true;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing)
+{
+    return std::make_shared<MidiVoice>(fileName, bytes, std::move(timing));
+}
+
+}  // namespace platform

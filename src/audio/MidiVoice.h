@@ -1,0 +1,20 @@
+#pragma once
+
+// The music's voice: a FluidSynth synthesizer and MIDI player rendered inside
+// the mixer. Part of the audio engine; only AudioEngine.cpp makes one.
+
+#include "audio/AudioEngine.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// Throws IoError at once when there is no soundfont, or the file found is no
+// soundfont; everything slow (loading the synthesizer library, the soundfont
+// and the piece) happens on the engine's background thread, and the voice is
+// silent until then.
+std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing);
+
+}  // namespace platform

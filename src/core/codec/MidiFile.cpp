@@ -1,0 +1,176 @@
+#include "core/codec/MidiFile.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+class Reader {
+public:
+    Reader(const QByteArray& bytes, qsizetype from, qsizetype to) : data_(bytes), pos_(from), end_(to) {}
+
+    bool atEnd() const { return pos_ >= end_; }
+    bool ok() const { return ok_; }
+    int byte()
+    {
+        if (pos_ >= end_) {
+            ok_ = false;
+            return 0;
+        }
+        return static_cast<unsigned char>(data_[pos_++]);
+    }
+    std::uint32_t be(int bytes)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | std::uint32_t(byte());
+        return v;
+    }
+    std::uint32_t vlq()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int b = byte();
+            v = v << 7 | std::uint32_t(b & 0x7f);
+            if (!(b & 0x80))
+                return v;
+        }
+        ok_ = false;  // longer than the format allows
+        return 0;
+    }
+    void skip(std::uint32_t count)
+    {
+        if (qsizetype(count) > end_ - pos_) {
+            ok_ = false;
+            pos_ = end_;
+        } else {
+            pos_ += qsizetype(count);
+        }
+    }
+    qsizetype pos() const { return pos_; }
+
+private:
+    const QByteArray& data_;
+    qsizetype pos_, end_;
+    bool ok_ = true;
+};
+
+// Walks one track, collecting its tempo changes and the programs and chorus
+// it asks for; returns its length in ticks.
+std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoChange>& tempos, MidiTiming& timing)
+{
+    std::int64_t tick = 0;
+    int status = 0;
+    while (!r.atEnd()) {
+        tick += r.vlq();
+        int b = r.byte();
+        if (b == 0xFF) {
+            const int type = r.byte();
+            const std::uint32_t length = r.vlq();
+            if (type == 0x51 && length == 3) {
+                const int micros = int(r.be(3));
+                if (micros > 0)
+                    tempos.push_back({tick, micros});
+            } else {
+                r.skip(length);
+            }
+            if (type == 0x2F)
+                break;
+            continue;
+        }
+        if (b == 0xF0 || b == 0xF7) {
+            r.skip(r.vlq());
+            continue;
+        }
+        if (b & 0x80) {
+            status = b;
+            b = r.byte();
+        } else if (!status) {
+            return std::nullopt;  // running status with no status before it
+        }
+        const int kind = status & 0xF0;
+        if (kind == 0xC0)
+            timing.programs.set(size_t(b & 0x7f));
+        if (kind != 0xC0 && kind != 0xD0) {
+            const int value = r.byte();
+            // Controller 93 is the chorus send; 99 = 120 starts a parameter
+            // number that addresses the soundfont's generators directly.
+            if (kind == 0xB0 && ((b == 93 && value > 0) || (b == 99 && value == 120)))
+                timing.sendsToChorus = true;
+        }
+        if (!r.ok())
+            return std::nullopt;
+    }
+    if (!r.ok())
+        return std::nullopt;
+    return tick;
+}
+
+}  // namespace
+
+double MidiTiming::ticksToMs(std::int64_t tick) const
+{
+    if (division & 0x8000) {
+        const int fps = -static_cast<std::int8_t>(division >> 8);
+        const int perFrame = division & 0xff;
+        return fps > 0 && perFrame > 0 ? double(tick) * 1000.0 / (fps * perFrame) : 0.0;
+    }
+    if (division <= 0)
+        return 0.0;
+    double ms = 0;
+    for (size_t i = 0; i < tempoMap.size(); ++i) {
+        const std::int64_t from = tempoMap[i].tick;
+        if (from >= tick)
+            break;
+        const std::int64_t to = i + 1 < tempoMap.size() ? std::min(tick, tempoMap[i + 1].tick) : tick;
+        ms += double(to - from) * tempoMap[i].microsPerQuarter / 1000.0 / division;
+    }
+    return ms;
+}
+
+std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
+{
+    Reader header(bytes, 0, bytes.size());
+    if (header.be(4) != 0x4D546864)  // "MThd"
+        return std::nullopt;
+    const std::uint32_t headerLength = header.be(4);
+    MidiTiming timing;
+    timing.format = int(header.be(2));
+    timing.trackCount = int(header.be(2));
+    timing.division = int(header.be(2));
+    if (!header.ok() || headerLength < 6 || timing.format > 2 || timing.trackCount == 0 || timing.division == 0)
+        return std::nullopt;
+    header.skip(headerLength - 6);
+
+    std::vector<MidiTiming::TempoChange> tempos;
+    qsizetype pos = header.pos();
+    int tracksRead = 0;
+    while (tracksRead < timing.trackCount && pos + 8 <= bytes.size()) {
+        Reader chunk(bytes, pos, bytes.size());
+        const std::uint32_t id = chunk.be(4);
+        const std::uint32_t length = chunk.be(4);
+        const qsizetype body = chunk.pos();
+        if (qsizetype(length) > bytes.size() - body)
+            return std::nullopt;
+        if (id == 0x4D54726B) {  // "MTrk"
+            const auto ticks = walkTrack(Reader(bytes, body, body + qsizetype(length)), tempos, timing);
+            if (!ticks)
+                return std::nullopt;
+            timing.totalTicks = std::max(timing.totalTicks, *ticks);
+            ++tracksRead;
+        }
+        pos = body + qsizetype(length);
+    }
+    if (tracksRead == 0)
+        return std::nullopt;
+
+    std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    if (tempos.empty() || tempos.front().tick != 0)
+        tempos.insert(tempos.begin(), {0, 500000});  // the default of 120 beats a minute
+    timing.tempoMap = std::move(tempos);
+    timing.lengthMs = timing.ticksToMs(timing.totalTicks);
+    return timing;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+// The program's file operations on whole small files, behind the file fault
+// seam (core/system/Seams) so that tests can make any of them fail.
+//
+// Every file the program reads must be a regular file: a FIFO or a device named
+// like one of ours would otherwise block the game for good. Files are opened
+// without blocking and checked before anything is read.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QFile;
+class QFileDevice;
+
+namespace platform {
+
+// Read: opening a file to read it; ReadData: reading the bytes of a file that
+// opened (a failing disk).
+enum class FileOp { Read, ReadData, Write, Remove };
+
+// Throws the injected IoError when the file fault seam asks for a failure.
+void checkFileFault(FileOp op, const QString& fileName);
+
+// Whether a regular file of that name exists (a folder, FIFO or device does not count).
+bool fileExists(const QString& fileName);
+
+// Whether anything of that name exists (a file, a folder, a FIFO): what a
+// chosen name is checked with before it is opened, which says more if it fails.
+bool pathExists(const QString& fileName);
+
+// Opens a regular file for reading without ever blocking on it; throws IoError
+// when it cannot be opened or is not a regular file.
+void openRegularFile(QFile& file);
+
+// Opens a working file for writing from the start, unbuffered, so that every
+// failed write is reported with its cause. Refuses anything but a regular file.
+void openWorkingFile(QFile& file);
+
+// Writes all bytes to a file opened unbuffered; throws IoError with the
+// system's own reason (a full disk, a size limit) when any of them is not written.
+void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& fileName);
+
+// Reads at most `maxBytes` from the start of the file. Throws IoError when it
+// cannot be opened or read.
+QByteArray readFileHead(const QString& fileName, qint64 maxBytes);
+
+// As readFileHead, but a file that cannot be opened (usually: there is none
+// yet) gives nothing instead of an error. A file that opens and then fails to
+// read is an error all the same: it is there, and must not be taken for absent.
+std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes);
+
+// Reads the whole file. Throws IoError when it cannot be opened or read.
+QByteArray readWholeFile(const QString& fileName);
+
+// Replaces the file as a whole: a temporary file in the same folder, written,
+// synced and renamed over the old one. On any failure (a full disk, a size
+// limit, a read-only folder) the old file stays byte-identical, no temporary
+// file is left and IoError is thrown.
+void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
+
+// Deletes the file; throws IoError when it exists and cannot be deleted, or
+// does not exist.
+void removeFile(const QString& fileName);
+
+}  // namespace platform

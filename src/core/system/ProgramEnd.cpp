@@ -1,0 +1,33 @@
+#include "core/system/ProgramEnd.h"
+
+#include "core/system/Seams.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+static ProgramEndHandler& endHandler()
+{
+    static ProgramEndHandler handler;
+    return handler;
+}
+
+void setProgramEndHandler(ProgramEndHandler handler)
+{
+    endHandler() = std::move(handler);
+}
+
+void endProgram(const QString& caption, const QString& text, bool beep)
+{
+    if (seams().programEnd)
+        seams().programEnd(caption, text, beep);
+    else if (endHandler())
+        endHandler()(caption, text, beep);
+    else
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+}  // namespace platform

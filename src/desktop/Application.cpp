@@ -1,0 +1,235 @@
+#include "desktop/Application.h"
+
+#include "desktop/Caption.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/Form.h"
+#include "desktop/X11.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <algorithm>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+static Application* theApplication = nullptr;
+static QString applicationTitle;
+
+// Whether the user chose a style: "-style NAME", "-style=NAME" (Qt takes it
+// out of the arguments while the application is made) or QT_STYLE_OVERRIDE.
+static bool styleChosen(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-style" || arg == "--style" || arg.startsWith("-style=") || arg.startsWith("--style="))
+            return true;
+    }
+    return false;
+}
+
+void prepareDesktopEnvironment()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    bool ok = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (ok && factor > 0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1, qRound(factor))));
+}
+
+static bool userStyle = false;
+
+Application::Application(int& argc, char** argv) : QApplication((userStyle = styleChosen(argc, argv), argc), argv)
+{
+    theApplication = this;
+    // The windows were laid out for the classic look of the toolkit the game
+    // was designed on: captions on the frame line of group boxes, 13-pixel
+    // indicators, plain push buttons with a focus rectangle and a frame for the
+    // default button. Qt's "Windows" style draws them so.
+    if (!userStyle)
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
+            setStyle(classic);
+    connect(this, &QGuiApplication::applicationStateChanged, this, &Application::stateChanged);
+}
+
+Application::~Application()
+{
+    theApplication = nullptr;
+}
+
+Application* Application::instance()
+{
+    return theApplication;
+}
+
+QString Application::title()
+{
+    // Before the program names itself, its title is the program file's name.
+    return applicationTitle.isEmpty() ? QCoreApplication::applicationName() : applicationTitle;
+}
+
+void Application::setTitle(const QString& title)
+{
+    applicationTitle = title;
+    if (!mainForm_)
+        return;
+    mainForm_->setWindowTitle(title);
+    // Qt shows the program's name for an empty title; the boss key's disguise
+    // may ask for no title at all.
+    if (title.isEmpty())
+        x11::setTitleProperties(mainForm_, title);
+}
+
+void Application::setIcon(const QIcon& icon)
+{
+    icon_ = icon;
+    if (mainForm_)
+        mainForm_->setWindowIcon(icon);
+}
+
+void Application::setMainForm(Form* form)
+{
+    mainForm_ = form;
+    if (!form)
+        return;
+    form->setProperty("mainForm", true);
+    form->setAttribute(Qt::WA_QuitOnClose, true);
+    form->setWindowTitle(applicationTitle);
+    if (!icon_.isNull())
+        form->setWindowIcon(icon_);
+}
+
+void runCreate(Form* form)
+{
+    runHandler([form] { form->FormCreate(); });
+}
+
+namespace {
+QByteArray platformTried;
+QStringList heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void displayMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages.append(text);
+        return;
+    }
+    std::fprintf(stderr, "Zintra Classic: no display found (Qt platform \"%s\"); start the game in a desktop session\n",
+                 platformTried.constData());
+    std::fflush(stderr);
+    ::_exit(1);
+}
+}  // namespace
+
+DisplayGuard::DisplayGuard(int argc, char** argv)
+{
+    platformTried = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0)
+            platformTried = argv[i + 1];
+    if (platformTried.isEmpty())
+        platformTried = "xcb";
+    previousHandler = qInstallMessageHandler(displayMessage);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const QString& text : std::exchange(heldMessages, {}))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void Application::minimize()
+{
+    if (minimized_)
+        return;
+    minimized_ = true;
+    for (QWidget* w : topLevelWidgets())
+        if (w->isVisible() && qobject_cast<Form*>(w))
+            w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+    if (onMinimize)
+        runHandler(onMinimize);
+}
+
+void Application::restore()
+{
+    if (!minimized_)
+        return;
+    minimized_ = false;
+    for (QWidget* w : topLevelWidgets())
+        if (w->isVisible() && (w->windowState() & Qt::WindowMinimized))
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (mainForm_)
+        mainForm_->activateWindow();
+    if (onRestore)
+        runHandler(onRestore);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        // Input reaching us again means a window manager's move of one of our
+        // windows has ended, also when it never deactivated the application.
+        // Moves with the button still held are not such input: they arrive
+        // between the press and the window manager taking the pointer, and the
+        // move (with its keyboard grab, which Qt reports as a deactivation) is
+        // still to come.
+        if (systemMoveInProgress()) {
+            const auto type = event->type();
+            if ((type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                || type == QEvent::KeyPress || type == QEvent::Enter)
+                endSystemMove();
+        }
+        // The main window minimised by the window manager (its task-bar entry, a
+        // keyboard shortcut) minimises the whole application like our own button.
+        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && !minimized_
+            && (mainForm_->windowState() & Qt::WindowMinimized)) {
+            const bool result = QApplication::notify(receiver, event);
+            QTimer::singleShot(0, this, [this] { minimize(); });
+            return result;
+        }
+        // The main window leaving the minimised state (its task-bar entry clicked)
+        // restores the whole application.
+        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && minimized_
+            && !(mainForm_->windowState() & Qt::WindowMinimized)) {
+            const bool result = QApplication::notify(receiver, event);
+            QTimer::singleShot(0, this, [this] { restore(); });
+            return result;
+        }
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showCurrentException();
+        return true;
+    }
+}
+
+void Application::stateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        active_ = true;
+        endSystemMove();
+        return;
+    }
+    if (state != Qt::ApplicationInactive || !active_)
+        return;
+    active_ = false;
+    if (systemMoveInProgress())
+        return;  // the window manager moving our window for a caption drag
+    // Another program's window became active: our own dialogs and message boxes
+    // keep the application active.
+    if (onDeactivate)
+        runHandler(onDeactivate);
+}
+
+}  // namespace platform

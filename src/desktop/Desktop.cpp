@@ -1,0 +1,82 @@
+#include "desktop/Desktop.h"
+
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+
+#include <QBitmap>
+#include <QDesktopServices>
+#include <QHash>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QUrl>
+
+namespace platform {
+
+QCursor cursorFromArt(const char* const rows[32], QPoint hotspot)
+{
+    // Index 1 is black in both images, as a bitmap's "set" colour: the cursor
+    // is black where bits and mask are set, white where only the mask is, and
+    // transparent elsewhere.
+    QImage bits(32, 32, QImage::Format_MonoLSB), mask(32, 32, QImage::Format_MonoLSB);
+    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    bits.setColorTable(colours);
+    mask.setColorTable(colours);
+    bits.fill(0);
+    mask.fill(0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32 && rows[y][x]; ++x) {
+            const char c = rows[y][x];
+            if (c == '#' || c == 'o') {
+                mask.setPixel(x, y, 1);
+                bits.setPixel(x, y, c == '#' ? 1 : 0);
+            }
+        }
+    return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), hotspot.x(), hotspot.y());
+}
+
+static QHash<int, QCursor>& table()
+{
+    static QHash<int, QCursor> t;
+    return t;
+}
+
+void registerCursor(int number, const QCursor& c)
+{
+    table().insert(number, c);
+}
+
+QCursor cursor(int number)
+{
+    return table().value(number, QCursor(Qt::ArrowCursor));
+}
+
+QIcon readIconFile(const QString& fileName)
+{
+    QFile file(fileName);
+    try {
+        openRegularFile(file);
+    } catch (const IoError&) {
+        return QIcon();
+    }
+    QImageReader reader(&file, "ico");
+    reader.setDecideFormatFromContent(false);
+    QIcon icon;
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i) && i > 0)
+            break;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+void openAddress(const QString& address)
+{
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+}  // namespace platform

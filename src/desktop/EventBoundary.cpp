@@ -1,0 +1,74 @@
+#include "desktop/EventBoundary.h"
+
+#include "core/system/IoError.h"
+#include "desktop/Application.h"
+#include "desktop/MessageBox.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace platform {
+
+static ErrorCollector* activeCollector = nullptr;
+
+void showCurrentException()
+{
+    QString text;
+    try {
+        throw;
+    } catch (const IoError& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    if (activeCollector)
+        activeCollector->add(text);
+    else
+        messageBox(text, Application::title());
+}
+
+void runHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        showCurrentException();
+    }
+}
+
+ErrorCollector::ErrorCollector(Report report) : report_(report), outer_(activeCollector)
+{
+    activeCollector = this;
+}
+
+ErrorCollector::~ErrorCollector()
+{
+    finish();
+}
+
+void ErrorCollector::add(const QString& text)
+{
+    errors_.append(text);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(Application::title()), qPrintable(text));
+    std::fflush(stderr);
+}
+
+void ErrorCollector::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    activeCollector = outer_;
+    if (report_ == Report::StandardErrorOnly || errors_.isEmpty())
+        return;
+    QString text = errors_.first();
+    if (errors_.size() == 2)
+        text += QStringLiteral("\r\rAnd 1 more error (all of them are listed on standard error).");
+    else if (errors_.size() > 2)
+        text += QStringLiteral("\r\rAnd %1 more errors (all of them are listed on standard error).").arg(errors_.size() - 1);
+    messageBox(text, Application::title());
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include "desktop/FileDialog.h"
+
+#include "core/system/CurrentDir.h"
+#include "core/system/Seams.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace platform {
+
+QString OpenDialog::qtFilter() const
+{
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' '));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString OpenDialog::withDefaultExtension(const QString& path) const
+{
+    if (path.isEmpty() || defaultExtension.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + '.' + defaultExtension;
+}
+
+std::optional<QString> OpenDialog::execute() const
+{
+    CurrentDirGuard guard;
+    if (seams().fileDialog)
+        if (auto answer = seams().fileDialog(*this)) {
+            if (!*answer)
+                return std::nullopt;
+            return QFileInfo(withDefaultExtension(**answer)).absoluteFilePath();
+        }
+    QFileDialog dialog(nullptr, title, QDir::currentPath(), qtFilter());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(withDefaultExtension(dialog.selectedFiles().first())).absoluteFilePath();
+}
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+#include "desktop/Form.h"
+
+#include "core/system/Seams.h"
+#include "desktop/Caption.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/X11.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <cstdint>
+#include <utility>
+
+namespace platform {
+
+static Qt::WindowFlags flagsFor(const FormStyle& style)
+{
+    switch (style.frame) {
+    case Frame::SystemTitle:
+        return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    case Frame::Bare:
+        return Qt::Window | Qt::FramelessWindowHint;
+    case Frame::Captioned:
+        break;
+    }
+    return Qt::Window | Qt::FramelessWindowHint | (style.minimizeBox ? Qt::WindowMinimizeButtonHint : Qt::WindowFlags());
+}
+
+Form::Form(FormStyle style) : QWidget(nullptr, flagsFor(style)), style_(style), client_(new QWidget(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    client_->move(style.frame == Frame::Captioned ? QPoint(BorderWidth, BorderWidth + CaptionHeight) : QPoint(0, 0));
+    setClientSize(200, 100);
+}
+
+Form::~Form() = default;
+
+void Form::setClientSize(int width, int height)
+{
+    client_->resize(width, height);
+    const QSize outer = style_.frame == Frame::Captioned
+        ? QSize(width + 2 * BorderWidth, height + 2 * BorderWidth + CaptionHeight)
+        : QSize(width, height);
+    setFixedSize(outer);
+    if (captionBar_)
+        captionBar_->setGeometry(BorderWidth, BorderWidth, width, CaptionHeight);
+}
+
+void Form::setCaption(const QString& text)
+{
+    caption_ = text;
+    if (!property("mainForm").toBool())
+        setWindowTitle(text);
+    if (captionBar_)
+        captionBar_->update();
+}
+
+void Form::setCaptionBar(TMSOfficeCaption* bar)
+{
+    captionBar_ = bar;
+    if (bar)
+        bar->setGeometry(BorderWidth, BorderWidth, client_->width(), CaptionHeight);
+}
+
+QPoint Form::centredPosition(QSize screen, QSize outer)
+{
+    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+}
+
+bool Form::reachableAt(int top, int left) const
+{
+    // In 64 bits: stored positions may be anything, and must not overflow here.
+    const std::int64_t x1 = left, y1 = top;
+    const std::int64_t x2 = x1 + width(), y2 = y1 + BorderWidth + CaptionHeight;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        if (x1 < std::int64_t(g.x()) + g.width() && x2 > g.x() && y1 < std::int64_t(g.y()) + g.height() && y2 > g.y())
+            return true;
+    }
+    return false;
+}
+
+void Form::centreOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    move(area.topLeft() + centredPosition(area.size(), outerSize()));
+}
+
+void Form::showModal()
+{
+    QEventLoop loop;
+    QEventLoop* outer = loop_;
+    loop_ = &loop;
+    setWindowModality(Qt::ApplicationModal);
+    centreOnScreen();
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();  // the offscreen platform (tests, the headless driver) has no stacking
+    activateWindow();
+    runHandler([this] { FormActivate(); });
+    if (seams().modal)
+        QTimer::singleShot(0, this, [this] {
+            // A copy: the answer may install seams of its own.
+            if (const auto modal = seams().modal; isVisible() && modal)
+                modal(this);
+        });
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    loop_ = outer;
+    setWindowModality(Qt::NonModal);
+}
+
+void Form::paintEvent(QPaintEvent*)
+{
+    if (style_.frame != Frame::Captioned)
+        return;
+    // A raised 3-pixel border in the window colours.
+    QPainter p(this);
+    const QRect r = rect();
+    const QPalette& pal = palette();
+    const QColor colours[3][2] = {{pal.color(QPalette::Midlight), QColor(0x40, 0x40, 0x40)},
+                                  {pal.color(QPalette::Light), pal.color(QPalette::Dark)},
+                                  {pal.color(QPalette::Window), pal.color(QPalette::Window)}};
+    for (int i = 0; i < BorderWidth; ++i) {
+        const QRect b = r.adjusted(i, i, -i, -i);  // the outermost line on the last column and row
+        p.setPen(colours[i][0]);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(colours[i][1]);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+    }
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    runHandler([this] { FormClose(); });
+    event->accept();
+    if (loop_)
+        loop_->quit();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (style_.frame == Frame::SystemTitle) {
+        // Asked for now and once more after Qt has mapped the window with its own hints.
+        x11::titleWithoutButtons(this);
+        QTimer::singleShot(0, this, [this] { x11::titleWithoutButtons(this); });
+    }
+    if (!event->spontaneous())
+        runHandler([this] { FormShow(); });
+}
+
+void Form::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowIconChange) && captionBar_)
+        captionBar_->update();
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "desktop/MessageBox.h"
+
+#include "core/system/Seams.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <utility>
+
+namespace platform {
+
+void warningBeep()
+{
+    QApplication::beep();
+}
+
+MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, bool beep)
+{
+    // An answered box is not shown; whether it would beep is part of what the seam sees.
+    if (seams().messageBox)
+        if (auto answer = seams().messageBox({text, caption, buttons, beep}))
+            return *answer;
+    if (beep)
+        warningBeep();
+    // A plain box: the text, the caption and the buttons, no icon and no glyphs
+    // on the buttons; the title bar offers only its close button.
+    QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace('\r', '\n'),
+                    buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, nullptr,
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                        | Qt::WindowStaysOnTopHint);
+    box.setTextFormat(Qt::PlainText);
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
+    const int result = box.exec();
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    return result == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "desktop/Signals.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int wakeFds[2] = {-1, -1};
+volatile std::sig_atomic_t signalled = 0;
+
+void onSignal(int sig)
+{
+    if (signalled) {
+        // The close already runs: the player insists.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    signalled = 1;
+    const char byte = char(sig);
+    [[maybe_unused]] const auto written = ::write(wakeFds[1], &byte, 1);
+}
+
+}  // namespace
+
+void onTerminationSignal(QObject* context, std::function<void()> handler)
+{
+    if (wakeFds[0] < 0 && ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
+        char byte;
+        while (::read(wakeFds[0], &byte, 1) > 0) {
+        }
+        handler();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "desktop/X11.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform::x11 {
+
+static xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+static xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t a = reply->atom;
+    std::free(reply);
+    return a;
+}
+
+void titleWithoutButtons(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    // flags, functions, decorations, input mode, status
+    constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
+    constexpr std::uint32_t FunctionMove = 4;
+    constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8;
+    const std::array<std::uint32_t, 5> hints{HintsFunctions | HintsDecorations, FunctionMove,
+                                             DecorBorder | DecorTitle, 0, 0};
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif, motif, 32,
+                        std::uint32_t(hints.size()), hints.data());
+    xcb_flush(c);
+}
+
+void setTitleProperties(QWidget* window, const QString& title)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const QByteArray utf8 = title.toUtf8();
+    const QByteArray latin1 = title.toLatin1();
+    const xcb_window_t w = xcb_window_t(window->winId());
+    const xcb_atom_t utf8String = atom(c, "UTF8_STRING");
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, name), utf8String, 8, std::uint32_t(utf8.size()),
+                            utf8.constData());
+    for (xcb_atom_t a : {xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_WM_ICON_NAME)})
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a, XCB_ATOM_STRING, 8, std::uint32_t(latin1.size()),
+                            latin1.constData());
+    xcb_flush(c);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,105 @@
+#include "windows/Boss_fm.h"
+
+#include "core/system/CurrentDir.h"
+#include "core/system/IoError.h"
+#include "desktop/Caption.h"
+#include "desktop/EventBoundary.h"
+
+#include <QDir>
+
+TBossOptions BossOptions;
+QString SavedBrowseDir;
+TfmBoss* fmBoss = nullptr;
+
+using platform::place;
+
+TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
+{
+    setClientSize(279, 131);
+    QWidget* c = client();
+    setFont(platform::windowFont(11));
+    place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 279, 131);
+
+    Label1 = new platform::Label(c, QStringLiteral("ZINTRA Title (on minimize)"));
+    place(Label1, 6, 6, 125, 13);
+    eText = new QLineEdit(c);
+    // The form's font; the desktop's own font for edit fields would be larger.
+    eText->setFont(font());
+    place(eText, 6, 20, 267, 21);
+    Label2 = new platform::Label(c, QStringLiteral("ZINTRA Icon (on minimize)"));
+    place(Label2, 6, 52, 126, 13);
+    // Our font is a little wider than the one the dialog was drawn for: the two
+    // captions take the width they need rather than being cut.
+    Label1->adjustSize();
+    Label2->adjustSize();
+    eName = new QLineEdit(c);
+    eName->setFont(font());
+    place(eName, 6, 66, 225, 21);
+    sbBrowse = new platform::SpeedButton(c);
+    sbBrowse->setText(QStringLiteral("Browse"));
+    sbBrowse->setFlat(true);
+    place(sbBrowse, 232, 66, 41, 21);
+    cbEnabled = new QCheckBox(QStringLiteral("Enabled Boss"), c);
+    place(cbEnabled, 7, 102, 87, 17);
+    auto* panel = new platform::Panel(c, platform::BevelKind::None, platform::BevelKind::None, true);
+    place(panel, 203, 96, 70, 29);
+    sbOk = new platform::SpeedButton(panel);
+    sbOk->setText(QStringLiteral("Ok"));
+    sbOk->setFont(platform::windowFont(11, true));
+    place(sbOk, 2, 2, 66, 25);
+
+    setTabOrder(eText, eName);
+    setTabOrder(eName, cbEnabled);
+
+    odBrowse.filter = QStringLiteral("*.ico|*.ico");
+    odBrowse.defaultExtension = QStringLiteral("ico");
+
+    platform::connectHandler(cbEnabled, &QCheckBox::toggled, this, &TfmBoss::cbEnabledClick);
+    platform::connectHandler(sbBrowse, &QAbstractButton::clicked, this, &TfmBoss::sbBrowseClick);
+    platform::connectHandler(sbOk, &QAbstractButton::clicked, this, &TfmBoss::sbOkClick);
+}
+
+void TfmBoss::FormCreate()
+{
+    new platform::TMSOfficeCaption(this);
+    setCaption(QStringLiteral("Boss options"));
+    cbEnabled->setEnabled(true);
+    cbEnabled->setChecked(BossOptions.BossEnabled);
+    eText->setText(BossOptions.BossTitle);
+    eName->setText(BossOptions.BossIconFile);
+    EnableBoss();
+}
+
+void TfmBoss::FormActivate()
+{
+    EnableBoss();
+}
+
+void TfmBoss::EnableBoss()
+{
+    const bool on = cbEnabled->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{eText, eName, sbBrowse, Label1, Label2})
+        w->setEnabled(on);
+}
+
+void TfmBoss::cbEnabledClick()
+{
+    EnableBoss();
+}
+
+void TfmBoss::sbBrowseClick()
+{
+    // The dialog's own guard keeps the current directory; SavedBrowseDir records it
+    // the way the player's files expect to find it afterwards.
+    SavedBrowseDir = QDir::currentPath();
+    const auto chosen = odBrowse.execute();
+    if (!QDir::setCurrent(SavedBrowseDir))
+        throw platform::IoError(QStringLiteral("Cannot change to the directory"), SavedBrowseDir);
+    if (chosen)
+        eName->setText(*chosen);
+}
+
+void TfmBoss::sbOkClick()
+{
+    close();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The Boss options dialog: the title and icon the minimised game wears when the
+// boss option is on. Its controls hold BossOptions once it exists.
+
+#include "desktop/FileDialog.h"
+#include "desktop/Form.h"
+#include "desktop/Widgets.h"
+
+struct TBossOptions {
+    bool BossEnabled = false;
+    QString BossTitle = QStringLiteral("MS Word - for example...");
+    QString BossIconFile = QStringLiteral("Not assigned. MSWORD.ICO - for example...");
+};
+
+// The values before the dialog exists: the defaults, then the settings file's.
+extern TBossOptions BossOptions;
+// The current directory while the icon file dialog is open.
+extern QString SavedBrowseDir;
+
+class TfmBoss : public platform::Form {
+    Q_OBJECT
+public:
+    TfmBoss();
+    void FormCreate() override;
+    void FormActivate() override;
+
+    platform::Label* Label1;
+    QLineEdit* eText;
+    platform::Label* Label2;
+    QLineEdit* eName;
+    platform::SpeedButton* sbBrowse;
+    QCheckBox* cbEnabled;
+    platform::SpeedButton* sbOk;
+    platform::OpenDialog odBrowse;
+
+    void EnableBoss();
+
+private:
+    void cbEnabledClick();
+    void sbBrowseClick();
+    void sbOkClick();
+};
+
+extern TfmBoss* fmBoss;

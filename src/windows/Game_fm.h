@@ -1,0 +1,146 @@
+#pragma once
+
+// The game window: the playfield, the side panel, the command buttons, the game
+// timer and the keyboard. Its handlers run the rules of core/rules/Cycle on the game's
+// state, draw what changed and tell the sound what happened.
+
+#include "core/content/Layout.h"
+#include "core/rules/Cycle.h"
+#include "core/rules/GameState.h"
+#include "desktop/FileDialog.h"
+#include "desktop/Form.h"
+#include "desktop/Keys.h"
+#include "desktop/Timer.h"
+#include "desktop/Widgets.h"
+#include "sound/GameSound.h"
+
+#include <QProgressBar>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class TfmGame : public platform::Form {
+    Q_OBJECT
+public:
+    // The state and the sound belong to the program (app/Session); the window
+    // works on them.
+    TfmGame(TGameState& state, GameSound& sound);
+    ~TfmGame() override;
+
+    TGameState& GameState;
+    GameSound& sound;
+
+    void FormCreate() override;
+    void FormClose() override;
+
+    // Glass and figures, drawn as they change.
+    void GlassInit();
+    void FCopy();
+    bool TestPlace(int col, int row) const;
+    void FDraw();
+    void FErase();
+
+    // The game cycle and its commands.
+    void VarInit();
+    void EnableButtons();
+    void tZintraTimer();
+    void sbNewGameClick();
+    void sbInitClick();
+    void sbPauseClick();
+    void sbTableClick();
+    void sbSaveClick();
+    void sbLoadClick();
+    void pbTitulClick();
+    void sbQuitClick();
+    void AppDeactivate();
+    void AppMinimize();
+    void AppRestore();
+    void TestTable();
+
+    // Drawing.
+    void pbFieldPaint();
+    void pbTitulPaint();
+    void DrawRect(int x, int y);
+    void DrawRect(int x, int y, int colour);
+    void EraseRect(int x, int y);
+    void ShowNext();
+    void ShowNumbers();
+
+    // Keyboard.
+    void FormKeyDown(int& key, platform::TShiftState shift);
+    void FormKeyUp(int& key, platform::TShiftState shift);
+
+    // Music.
+    void sbMPlayClick();
+    void sbMSelectClick();
+
+    // Randomness: seeded from the clock at each new game unless a seed (and the
+    // first two figures) were injected for a reproducible game.
+    void injectSeed(std::uint32_t seed) { injectedSeed_ = seed; }
+    void injectFirstFigures(int current, int next) { injectedFigures_ = {current, next}; }
+
+    // The key events' translation, for drivers that deliver keys themselves.
+    platform::KeyFolder& keyFolder() { return keys_; }
+
+    // Components.
+    platform::PaintBox* pbTitul;
+    platform::PaintBox* pbField;
+    platform::SpeedButton* sbMSelect;
+    platform::SpeedButton* sbMPlay;
+    QProgressBar* pbMidi;
+    platform::Bevel* Bevel1;
+    platform::Bevel* Bevel2;
+    platform::Bevel* Bevel3;
+    platform::Bevel* Bevel11;
+    platform::Label* lbScore;
+    platform::Label* lbLines;
+    platform::Label* lbLevel;
+    std::array<platform::SpeedButton*, 4> sbNext;
+    platform::SpeedButton* sbNewGame;
+    platform::SpeedButton* sbPause;
+    platform::SpeedButton* sbTable;
+    platform::SpeedButton* sbSave;
+    platform::SpeedButton* sbLoad;
+    platform::SpeedButton* sbQuit;
+    platform::SpeedButton* sbSound;
+    platform::SpeedButton* sbInit;
+    platform::Timer tZintra;
+    platform::OpenDialog odMidi;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void layOut();
+    void loadPictures();
+    void showProgress();
+    // Shows the playfield with every cell of the glass.
+    void drawGlass();
+    void setIntervalFromLevel();
+    void fastDrop();
+    void moveFigure(int d);
+    void turnFigure();
+    // The playfield's cells as they are written or cleared, drawn at once.
+    CellCallback cellDrawn();
+    CellCallback cellErased();
+
+    // Where the playfield's cells and the preview's squares go.
+    struct PreviewOffset {
+        std::int8_t x = 0;
+        std::int8_t y = 0;
+    };
+    int CellSize = layout::CellSize;
+    int FieldOriginX = layout::FieldOriginX;
+    int FieldOriginY = layout::FieldOriginY;
+    int PreviewCell = 15;
+    std::array<PreviewOffset, FigureCount> PreviewOffsets{};
+
+    platform::KeyFolder keys_;
+    RandomEngine random_;
+    std::optional<std::uint32_t> injectedSeed_;
+    std::optional<std::pair<int, int>> injectedFigures_;
+};
+
+extern TfmGame* fmGame;

@@ -1,0 +1,22 @@
+#pragma once
+
+// The splash window shown while the program starts.
+
+#include "desktop/Form.h"
+#include "desktop/Widgets.h"
+
+#include <QImage>
+
+extern QImage SplashPicture;
+
+class TfmMain : public platform::Form {
+    Q_OBJECT
+public:
+    TfmMain();
+    void FormCreate() override;
+
+    platform::PaintBox* pbMain;
+
+private:
+    void pbMainPaint();
+};

@@ -1,0 +1,65 @@
+#include "windows/Name_fm.h"
+
+#include "desktop/Caption.h"
+#include "desktop/EventBoundary.h"
+#include "desktop/MessageBox.h"
+#include "sound/GameSound.h"
+
+#include <QCloseEvent>
+
+TfmName* fmName = nullptr;
+
+TfmName::TfmName(GameSound& sound) : Form({platform::Frame::Captioned, false, false}), sound_(sound)
+{
+    setClientSize(289, 94);
+    QWidget* c = client();
+    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 289, 94);
+    lbEnterName = new platform::Label(c, QStringLiteral("Enter Your name, please:"));
+    lbEnterName->setFont(platform::windowFont(11));
+    platform::place(lbEnterName, 43, 9, 203, 13);
+    edName = new QLineEdit(c);
+    // The form's font; the desktop's own font for edit fields would be larger.
+    edName->setFont(platform::windowFont(11));
+    platform::place(edName, 43, 22, 203, 21);
+    bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
+    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
+    // Enter in the field acts as Accept.
+    platform::connectHandler(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
+}
+
+void TfmName::FormCreate()
+{
+    new platform::TMSOfficeCaption(this);
+    setCaption(QStringLiteral("TOP10"));
+}
+
+void TfmName::FormShow()
+{
+    accepted_ = false;
+    sound_.entryAsked();
+}
+
+void TfmName::FormActivate()
+{
+    edName->setFocus();
+}
+
+void TfmName::bbOkClick()
+{
+    if (edName->text().isEmpty()) {
+        platform::messageBox(QStringLiteral("Enter Your name, please..."), QStringLiteral("TOP10"));
+        return;
+    }
+    accepted_ = true;
+    close();
+}
+
+void TfmName::closeEvent(QCloseEvent* event)
+{
+    // No cancel: the window closes only through Accept with a name.
+    if (!accepted_) {
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The New game dialog: the starting level and the play options of the next game.
+// Created once; its controls keep the choices for the whole run, and options()
+// hands them out as a GameOptions value.
+
+#include "core/rules/GameState.h"
+#include "desktop/Form.h"
+#include "desktop/Widgets.h"
+
+class TfmNew : public platform::Form {
+    Q_OBJECT
+public:
+    TfmNew();
+
+    void FormCreate() override;
+    void FormActivate() override;
+
+    platform::RadioGroup* rgLevel;
+    QPushButton* bbPlay;
+    QPushButton* bbCancel;
+    QCheckBox* cbNext;
+    QCheckBox* cbColors;
+    QCheckBox* cbRndColor;
+    QCheckBox* cbDownKey;
+    QCheckBox* cbTurbo;
+    QCheckBox* cbRules;
+
+    int StartLevel() const { return rgLevel->itemIndex() + 1; }
+    GameOptions options() const;
+    // Sets the controls, as loading a saved game does.
+    void setOptions(const GameOptions& options);
+
+private:
+    void bbPlayClick();
+    void bbCancelClick();
+    void cbColorsClick();
+};
+
+extern TfmNew* fmNew;

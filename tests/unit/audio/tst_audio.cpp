@@ -1,0 +1,180 @@
+// The real sound engine on SDL's disk driver: an effect and then the music are
+// rendered through the mixer into a file, which must hold the effect, a pause,
+// and then the music.
+
+#include "audio/AudioEngine.h"
+#include "audio/MediaPlayer.h"
+#include "Content.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+#include <cmath>
+
+class TestAudio : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void effectThenMusic();
+    void playSemantics();
+    void musicReachesItsEndAndPlaysAgain();
+
+private:
+    QTemporaryDir dir_;
+    QString write(const QString& name, const QByteArray& bytes);
+};
+
+QString TestAudio::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+void TestAudio::initTestCase()
+{
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", dir_.filePath("out.raw").toLocal8Bit());
+    qputenv("SDL_DISKAUDIODELAY", "0");  // render as fast as it can
+}
+
+void TestAudio::effectThenMusic()
+{
+    platform::MediaPlayer boom(QStringLiteral("mpBoom"));
+    boom.FileName = write("Boom.wav", content::boomSound());
+    platform::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("Morvel.mid", content::backgroundMusic());
+    boom.open();
+    music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(boom.isReady(), 20000);
+    QCOMPARE(boom.length(), 320);  // 0.32 s, nothing of the resampled tail lost
+    QVERIFY(music.length() >= 60000);
+
+    boom.play();
+    QTRY_COMPARE_WITH_TIMEOUT(boom.position(), boom.length(), 20000);
+    music.play();
+    QTRY_VERIFY_WITH_TIMEOUT(music.position() > 2000, 20000);
+    music.stop();
+    boom.close();
+    music.close();
+    platform::AudioEngine::instance().closeDevice();
+
+    QFile out(dir_.filePath("out.raw"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray raw = out.readAll();
+    const auto* samples = reinterpret_cast<const float*>(raw.constData());
+    const qsizetype frames = raw.size() / qsizetype(2 * sizeof(float));
+    // Loudness of every 10 ms, then the loud and quiet stretches in order.
+    const int window = 441;
+    QString shape;
+    for (qsizetype w = 0; (w + 1) * window <= frames; ++w) {
+        double sum = 0;
+        for (int i = 0; i < window * 2; ++i)
+            sum += double(samples[w * window * 2 + i]) * samples[w * window * 2 + i];
+        const bool loud = std::sqrt(sum / (window * 2)) > 0.01;
+        if (shape.isEmpty() || shape.back() != (loud ? 'L' : 's'))
+            shape += loud ? 'L' : 's';
+    }
+    QVERIFY2(shape.startsWith("Ls") || shape.startsWith("sLs"), qPrintable(shape));
+    QVERIFY2(shape.count('L') >= 2, qPrintable(shape));  // the effect, then the music
+    QVERIFY(frames > 2 * 44100);
+}
+
+void TestAudio::playSemantics()
+{
+    // The device is paused and the mixer rendered by hand: exact positions.
+    auto& engine = platform::AudioEngine::instance();
+    std::vector<float> buffer(2 * 4410);
+    auto render = [&](int tenths) {
+        for (int i = 0; i < tenths; ++i)
+            engine.render(buffer.data(), 4410);
+    };
+    platform::MediaPlayer line(QStringLiteral("mpLine"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, line.length());  // closed
+    QVERIFY_THROWS_EXCEPTION(std::exception, line.play());
+    line.FileName = write("Line.wav", content::lineSound());
+    // The conversion waits behind a job that holds the background thread, so
+    // the effect is asked to play before it is ready: it starts when it is.
+    std::promise<void> release;
+    engine.inBackground([held = release.get_future().share()] { held.wait(); });
+    line.open();
+    engine.setDevicePaused(true);
+    QVERIFY(!line.isReady());
+    QCOMPARE(line.length(), 900);  // from the file, until converted
+    line.play();
+    render(1);
+    QCOMPARE(line.position(), 0);
+    release.set_value();
+    QTRY_VERIFY_WITH_TIMEOUT(line.isReady(), 20000);
+    QCOMPARE(line.length(), 900);
+    render(2);
+    QCOMPARE(line.position(), 200);
+    line.stop();
+    render(2);
+    QCOMPARE(line.position(), 200);  // stop keeps the position
+    line.play();
+    line.play();  // playing already: goes on
+    render(1);
+    QCOMPARE(line.position(), 300);
+    render(10);
+    QCOMPARE(line.position(), line.length());
+    line.play();  // at the end: starts again from the beginning
+    render(1);
+    QCOMPARE(line.position(), 100);
+    line.rewind();
+    render(1);
+    QCOMPARE(line.position(), 0);  // rewind stops and goes to the start
+    line.close();
+    engine.setDevicePaused(false);
+    platform::MediaPlayer notSound(QStringLiteral("mpDown"));
+    notSound.FileName = write("text.wav", "not a sound");
+    QVERIFY_THROWS_EXCEPTION(std::exception, notSound.open());
+}
+
+void TestAudio::musicReachesItsEndAndPlaysAgain()
+{
+    // Half a second of music: one quarter note at 120 beats a minute. The end
+    // comes when the synthesizer's tick reaches the last event, not two seconds
+    // later; play at the end starts it again from the beginning.
+    QByteArray track("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00\x00\xFF\x2F\x00", 15);
+    QByteArray file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk", 18);
+    file += QByteArray("\x00\x00\x00", 3) + char(track.size()) + track;
+    auto& engine = platform::AudioEngine::instance();
+    std::vector<float> buffer(2 * 441);
+    auto renderMs = [&](int ms) {
+        for (int i = 0; i < ms / 10; ++i)
+            engine.render(buffer.data(), 441);
+    };
+    platform::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("short.mid", file);
+    music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);  // the synthesizer loads in the background
+    engine.setDevicePaused(true);
+    QCOMPARE(music.length(), 500);
+    QCOMPARE(music.position(), 0);
+    music.play();
+    renderMs(250);
+    QVERIFY2(music.position() >= 200 && music.position() < 500, qPrintable(QString::number(music.position())));
+    renderMs(400);
+    QCOMPARE(music.position(), music.length());  // at its end, and it stays there
+    renderMs(500);
+    QCOMPARE(music.position(), music.length());
+    music.play();  // at the end: rewinds first
+    renderMs(100);
+    QVERIFY2(music.position() < 250, qPrintable(QString::number(music.position())));
+    music.stop();
+    const qint64 stopped = music.position();
+    renderMs(200);
+    QCOMPARE(music.position(), stopped);
+    music.rewind();
+    renderMs(50);
+    QCOMPARE(music.position(), 0);
+    music.close();
+    engine.setDevicePaused(false);
+}
+
+QTEST_GUILESS_MAIN(TestAudio)
+#include "tst_audio.moc"

@@ -1,0 +1,210 @@
+#include "core/codec/Archive.h"
+#include "core/system/CurrentDir.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
+#include "core/system/Seams.h"
+#include "FileLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using platform::FileOp;
+using platform::IoError;
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void atomicWriteReplacesWholeFile();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void writeBeyondSizeLimitKeepsOldFile_data();
+    void writeBeyondSizeLimitKeepsOldFile();
+    void extractionBeyondSizeLimitNamesTheCause();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void readHeadOfShortAndLongFiles();
+    void missingFileNamesItInTheError();
+    void currentDirGuardRestores();
+
+private:
+    QTemporaryDir dir_;
+    QString cwd_;
+    std::optional<platform::ScopedSeams> faults_;
+};
+
+void TestFiles::init()
+{
+    cwd_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void TestFiles::cleanup()
+{
+    faults_.reset();
+    QDir::setCurrent(cwd_);
+}
+
+void TestFiles::atomicWriteReplacesWholeFile()
+{
+    platform::writeFileAtomic("a.bin", QByteArray(100, 'x'));
+    platform::writeFileAtomic("a.bin", "short");
+    QCOMPARE(platform::readFileHead("a.bin", 1000), QByteArray("short"));
+    QCOMPARE(QDir().entryList(QDir::Files), QStringList{"a.bin"});  // no temporary left behind
+}
+
+void TestFiles::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("injected");
+    QTest::newRow("injected disk failure") << "a.bin" << true;
+    QTest::newRow("folder does not exist") << "missing/a.bin" << false;
+}
+
+void TestFiles::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, injected);
+    platform::writeFileAtomic("a.bin", "old contents");
+    if (injected) {
+        platform::Seams seams;
+        seams.fileFault = [](FileOp op, const QString&) -> std::optional<QString> {
+            if (op == FileOp::Write)
+                return QStringLiteral("No space left on device");
+            return std::nullopt;
+        };
+        faults_.emplace(std::move(seams));
+    }
+    try {
+        platform::writeFileAtomic(target, "new");
+        QFAIL("the write should have failed");
+    } catch (const IoError& e) {
+        QCOMPARE(e.fileName(), target);
+        QVERIFY(!e.text().isEmpty());
+    }
+    faults_.reset();
+    QCOMPARE(platform::readFileHead("a.bin", 100), QByteArray("old contents"));
+}
+
+void TestFiles::writeBeyondSizeLimitKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("newSize");
+    QTest::newRow("old file, new one too large") << QByteArray("old contents") << 4096;
+    QTest::newRow("old file, new one far too large") << QByteArray(1000, 'o') << 300000;
+    QTest::newRow("no old file") << QByteArray() << 4096;
+}
+
+void TestFiles::writeBeyondSizeLimitKeepsOldFile()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(int, newSize);
+    QFile::remove("a.bin");
+    if (!old.isEmpty())
+        platform::writeFileAtomic("a.bin", old);
+    try {
+        fixtures::FileSizeLimit limit(2048);
+        platform::writeFileAtomic("a.bin", QByteArray(newSize, 'n'));
+        QFAIL("a write beyond the size limit was reported as done");
+    } catch (const IoError& e) {
+        QCOMPARE(e.fileName(), QStringLiteral("a.bin"));
+        QCOMPARE(e.text(), QStringLiteral("File too large"));
+    }
+    if (old.isEmpty())
+        QVERIFY(!QFile::exists("a.bin"));
+    else
+        QCOMPARE(platform::readFileHead("a.bin", 1 << 20), old);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), old.isEmpty() ? QStringList() : QStringList{"a.bin"});
+}
+
+void TestFiles::extractionBeyondSizeLimitNamesTheCause()
+{
+    // An archive with one member of 4000 bytes, extracted under a 2048-byte limit.
+    QByteArray archive(48, '\0');
+    archive[0] = 8;
+    memcpy(archive.data() + 1, "main.bmp", 8);
+    archive[16] = char(4000 & 0xff);
+    archive[17] = char(4000 >> 8);
+    archive += QByteArray(4000, 'b');
+    platform::writeFileAtomic("zintra.dat", archive);
+    try {
+        fixtures::FileSizeLimit limit(2048);
+        archive::expandFrom("zintra.dat", "main.bmp");
+        QFAIL("an extraction beyond the size limit was reported as done");
+    } catch (const IoError& e) {
+        QCOMPARE(e.message(), QStringLiteral("File too large: zinazin.bmp"));
+    }
+}
+
+void TestFiles::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("device") << "device";
+}
+
+void TestFiles::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QString name = kind + ".top";
+    if (kind == "fifo")
+        QCOMPARE(mkfifo("fifo.top", 0644), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir("folder.top"));
+    else
+        name = "/dev/zero";
+    // Each of these would block or read forever if opened as it comes.
+    QVERIFY(!platform::fileExists(name));
+    QVERIFY_THROWS_EXCEPTION(IoError, platform::readFileHead(name, 360));
+    if (kind == "fifo") {
+        QFile working("fifo.top");
+        QVERIFY_THROWS_EXCEPTION(IoError, platform::openWorkingFile(working));
+        try {
+            platform::readFileHead(name, 360);
+        } catch (const IoError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Not a regular file: fifo.top"));
+        }
+    }
+}
+
+void TestFiles::readHeadOfShortAndLongFiles()
+{
+    platform::writeFileAtomic("f", "0123456789");
+    QCOMPARE(platform::readFileHead("f", 4), QByteArray("0123"));
+    QCOMPARE(platform::readFileHead("f", 400), QByteArray("0123456789"));
+}
+
+void TestFiles::missingFileNamesItInTheError()
+{
+    QVERIFY(!platform::fileExists("nothing.here"));
+    QVERIFY_THROWS_EXCEPTION(IoError, platform::readFileHead("nothing.here", 4));
+    try {
+        platform::removeFile("nothing.here");
+        QFAIL("removing a missing file should fail");
+    } catch (const IoError& e) {
+        QVERIFY(e.message().endsWith("nothing.here"));
+    }
+}
+
+void TestFiles::currentDirGuardRestores()
+{
+    QVERIFY(QDir().mkdir("sub"));
+    const QString before = QDir::currentPath();
+    {
+        platform::CurrentDirGuard guard;
+        QVERIFY(QDir::setCurrent("sub"));
+    }
+    QCOMPARE(QDir::currentPath(), before);
+    platform::CurrentDirGuard guard;
+    QVERIFY(QDir::setCurrent("/"));
+    guard.restore();
+    QCOMPARE(QDir::currentPath(), before);
+}
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
