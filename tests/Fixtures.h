@@ -4,6 +4,7 @@
 // tests of the game's files. Never built with the program's own writers.
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 namespace fixtures {
@@ -37,6 +38,32 @@ inline QByteArray topRow(const QByteArray& name, qint32 score, qint32 lines, qin
 inline QByteArray emptyTopRows(int count)
 {
     return topRow("<empty>", 0, 0, 0).repeated(count);
+}
+
+// A big-endian number of `bytes` bytes, as MIDI files store them.
+inline QByteArray be(quint32 value, int bytes)
+{
+    QByteArray b;
+    for (int i = bytes - 1; i >= 0; --i)
+        b.append(char((value >> (8 * i)) & 0xff));
+    return b;
+}
+
+// A MIDI track chunk: the events (each with its delta time) and an end of
+// track at delta 0.
+inline QByteArray midiTrack(const QByteArray& events)
+{
+    const QByteArray body = events + QByteArray("\x00\xFF\x2F\x00", 4);
+    return "MTrk" + be(quint32(body.size()), 4) + body;
+}
+
+// A standard MIDI file: the 6-byte header, then one chunk per track.
+inline QByteArray midiFile(int format, int division, const QList<QByteArray>& tracks)
+{
+    QByteArray m = "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks.size()), 2) + be(quint32(division), 2);
+    for (const QByteArray& t : tracks)
+        m += midiTrack(t);
+    return m;
 }
 
 }  // namespace fixtures

@@ -5,6 +5,8 @@
 #include "core/content/Members.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
+#include "core/system/Report.h"
+#include "core/Version.h"
 #include "desktop/Desktop.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/MessageBox.h"
@@ -26,7 +28,7 @@
 
 namespace app {
 
-Windows::Windows(platform::Application& application)
+Session::Session(platform::Application& application)
     : application_(application), game_(fmGame), about_(fmAbout), new_(fmNew), final_(fmFinal), table_(fmTable),
       name_(fmName), savedName_(fmSavedName), loadSave_(fmLoadSave), boss_(fmBoss)
 {
@@ -37,7 +39,7 @@ Windows::Windows(platform::Application& application)
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        platform::reportError(caption + QStringLiteral(": ") + text);
         platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);
         releaseFolder();
     });
@@ -52,7 +54,7 @@ Windows::Windows(platform::Application& application)
     splash->repaint();
     QCoreApplication::processEvents();
 
-    application.setTitle(QStringLiteral("Zintra Classic 1.03"));
+    application.setTitle(version::ProgramTitle);
     // The program's own icon for its task-bar entry, from the data archive. A
     // missing archive is reported by the game window's creation; here the
     // icon simply stays empty.
@@ -77,7 +79,7 @@ Windows::Windows(platform::Application& application)
     startupErrors.finish();
 }
 
-Windows::~Windows()
+Session::~Session()
 {
     application_.onMinimize = nullptr;
     application_.onRestore = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The running game as one object: its state, its sound and its windows,
+// The running game as one session: its state, its sound and its windows,
 // created at start-up in their order and destroyed in the reverse order. The
 // windows' names (fmGame, fmNew, ...) are aliases to the windows it owns, set
 // while they live.
@@ -23,15 +23,15 @@ class TfmBoss;
 
 namespace app {
 
-class Windows {
+class Session {
 public:
     // Installs the handler that shows a message and ends the program, claims the
     // working folder, shows the splash and creates every window in its order
     // (fmGame first). The message loop is the caller's.
-    explicit Windows(platform::Application& application);
-    ~Windows();
-    Windows(const Windows&) = delete;
-    Windows& operator=(const Windows&) = delete;
+    explicit Session(platform::Application& application);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     TGameState state;
     GameSound sound;

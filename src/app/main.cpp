@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/WorkingFolder.h"
 #include "audio/AudioEngine.h"
+#include "core/Version.h"
 #include "desktop/Signals.h"
 #include "windows/Game_fm.h"
 
@@ -27,10 +28,10 @@ int main(int argc, char** argv)
     application->setQuitOnLastWindowClosed(true);
     platform::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ZintraClassic"));
+    QGuiApplication::setDesktopFileName(version::AppId);
     int code = 0;
     {
-        app::Windows windows(*application);
+        app::Session session(*application);
         fmGame->show();
         fmGame->activateWindow();
         code = application->exec();

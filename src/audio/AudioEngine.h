@@ -3,11 +3,12 @@
 // The one sound output of the program: an SDL audio device (44.1 kHz, stereo,
 // float) opened on first use, and a mixer of voices run in SDL's audio
 // callback. WAVE files are read at open and converted to the output rate on a
-// background thread; MIDI files are rendered by a FluidSynth synthesizer
-// inside the callback (MidiVoice.cpp). These files are the only place that
-// includes SDL or FluidSynth.
+// background thread (WavVoice.cpp); MIDI files are rendered by a FluidSynth
+// synthesizer inside the callback (MidiVoice.cpp). The audio folder is the
+// only place that includes SDL or FluidSynth.
 
 #include "core/codec/MidiFile.h"
+#include "core/system/IoError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,13 @@
 #include <vector>
 
 namespace platform {
+
+// What opening a player throws when there is no sound device at all (as opposed
+// to a file or a soundfont that cannot be played).
+class SoundDeviceError : public IoError {
+public:
+    using IoError::IoError;
+};
 
 constexpr int OutputRate = 44100;
 constexpr int OutputChannels = 2;
@@ -46,23 +54,6 @@ public:
     // after opening).
     virtual bool ready() const { return true; }
 };
-
-// A WAVE file's sound at the output rate: 16-bit points, mono or interleaved
-// stereo.
-struct WavSound {
-    std::vector<std::int16_t> points;
-    int channels = 1;
-};
-// A WAVE file read and its conversion set up, with the slow part (the
-// resampling) left to `convert`. Throws IoError when the bytes are no WAVE
-// audio SDL can read or convert.
-struct PreparedWav {
-    std::function<WavSound()> convert;
-    qint64 lengthMs = 0;  // as the file gives it
-};
-PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes);
-// Both steps at once.
-WavSound decodeWav(const QString& fileName, const QByteArray& bytes);
 
 class AudioEngine {
 public:

@@ -15,13 +15,6 @@ namespace platform {
 
 class Voice;
 
-// What open() throws when there is no sound device at all (as opposed to a
-// file or a soundfont that cannot be played).
-class SoundDeviceError : public IoError {
-public:
-    using IoError::IoError;
-};
-
 class MediaPlayer {
 public:
     explicit MediaPlayer(QString name);
@@ -32,7 +25,7 @@ public:
     const QString& name() const { return name_; }
     QString FileName;
 
-    // Throws SoundDeviceError without a sound device, IoError when the file
+    // Throws SoundDeviceError (AudioEngine.h) without a sound device, IoError when the file
     // cannot be played.
     void open();
     void close();  // errors are not reported

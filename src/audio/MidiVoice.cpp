@@ -1,95 +1,19 @@
 #include "audio/MidiVoice.h"
 
+#include "audio/FluidSynth.h"
 #include "core/codec/SoundFont.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
+#include "core/system/Report.h"
 
 #include <QFile>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <fluidsynth.h>
-
-#ifndef ZINTRA_FLUIDSYNTH_LIBRARY
-#define ZINTRA_FLUIDSYNTH_LIBRARY "libfluidsynth.so.3"
-#endif
 
 namespace platform {
 
 namespace {
-
-// FluidSynth is loaded with dlopen on the background thread, the first time
-// music is loaded: the library and its forty-odd dependencies would otherwise
-// be loaded and relocated before the first window shows. Its header gives the
-// types; the program is not linked against it.
-struct Fluid {
-#define ZINTRA_FLUID_FUNCTIONS(X)                                                                                    \
-    X(fluid_set_log_function)                                                                                        \
-    X(new_fluid_settings)                                                                                            \
-    X(delete_fluid_settings)                                                                                         \
-    X(fluid_settings_setnum)                                                                                         \
-    X(fluid_settings_setint)                                                                                         \
-    X(fluid_settings_setstr)                                                                                         \
-    X(new_fluid_synth)                                                                                               \
-    X(delete_fluid_synth)                                                                                            \
-    X(new_fluid_defsfloader)                                                                                         \
-    X(fluid_sfloader_set_callbacks)                                                                                  \
-    X(fluid_synth_add_sfloader)                                                                                      \
-    X(fluid_synth_sfload)                                                                                            \
-    X(fluid_synth_write_float)                                                                                       \
-    X(fluid_synth_get_active_voice_count)                                                                            \
-    X(fluid_synth_all_notes_off)                                                                                     \
-    X(new_fluid_player)                                                                                              \
-    X(delete_fluid_player)                                                                                           \
-    X(fluid_player_add_mem)                                                                                          \
-    X(fluid_player_play)                                                                                             \
-    X(fluid_player_stop)                                                                                             \
-    X(fluid_player_seek)                                                                                             \
-    X(fluid_player_get_current_tick)
-#define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
-    ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)
-#undef ZINTRA_FLUID_MEMBER
-};
-
-// The library's functions, or nothing (with the reason on standard error)
-// when it cannot be loaded. Loaded once; the handle stays open to the end.
-const Fluid* fluid()
-{
-    static const Fluid* const loaded = []() -> const Fluid* {
-        void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::fprintf(stderr, "ZINTRA: no music: %s\n", dlerror());
-            return nullptr;
-        }
-        static Fluid api;
-        bool complete = true;
-#define ZINTRA_FLUID_RESOLVE(name)                                                                                   \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
-    complete = complete && api.name;
-        ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_RESOLVE)
-#undef ZINTRA_FLUID_RESOLVE
-        if (!complete) {
-            std::fprintf(stderr, "ZINTRA: no music: %s lacks a function the music needs\n", ZINTRA_FLUIDSYNTH_LIBRARY);
-            return nullptr;
-        }
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            api.fluid_set_log_function(level, nullptr, nullptr);
-        return &api;
-    }();
-    return loaded;
-}
-
-// Deleted through the loaded library, in reverse order of making: the player
-// before its synthesizer, the synthesizer before its settings.
-struct FluidDelete {
-    void operator()(fluid_settings_t* p) const { fluid()->delete_fluid_settings(p); }
-    void operator()(fluid_synth_t* p) const { fluid()->delete_fluid_synth(p); }
-    void operator()(fluid_player_t* p) const { fluid()->delete_fluid_player(p); }
-};
-template <class T>
-using FluidPtr = std::unique_ptr<T, FluidDelete>;
 
 // The cut-down soundfont is handed to FluidSynth from memory, under a name no
 // file has. Only the background thread loads fonts, so one pointer per thread
@@ -200,12 +124,12 @@ void load(Handover& handover, const QString& font, const QString& fileName, cons
     }
     cut.reset();
     if (!fontLoaded) {
-        std::fprintf(stderr, "ZINTRA: no music: The soundfont cannot be loaded: %s\n", qPrintable(font));
+        reportError(QStringLiteral("no music: The soundfont cannot be loaded: ") + font);
         return;
     }
     loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
     if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK) {
-        std::fprintf(stderr, "ZINTRA: no music: Cannot read the MIDI file: %s\n", qPrintable(fileName));
+        reportError(QStringLiteral("no music: Cannot read the MIDI file: ") + fileName);
         return;
     }
     handover.loaded.store(loaded.release(), std::memory_order_release);

@@ -6,6 +6,7 @@ set(ZINTRA_CORE_SOURCES
   system/Seams.cpp
   system/CurrentDir.cpp
   system/ProgramEnd.cpp
+  system/Report.cpp
   codec/Coding.cpp
   codec/AnsiText.cpp
   codec/MidiFile.cpp

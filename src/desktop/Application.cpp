@@ -1,5 +1,6 @@
 #include "desktop/Application.h"
 
+#include "core/system/Report.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/Form.h"
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <QWindow>
-#include <cstdio>
 #include <unistd.h>
 #include <utility>
 
@@ -124,9 +124,8 @@ void displayMessage(QtMsgType type, const QMessageLogContext&, const QString& te
         heldMessages.append(text);
         return;
     }
-    std::fprintf(stderr, "Zintra Classic: no display found (Qt platform \"%s\"); start the game in a desktop session\n",
-                 platformTried.constData());
-    std::fflush(stderr);
+    reportError(QStringLiteral("no display found (Qt platform \"%1\"); start the game in a desktop session")
+                    .arg(QString::fromLocal8Bit(platformTried)));
     ::_exit(1);
 }
 }  // namespace
@@ -146,7 +145,7 @@ DisplayGuard::~DisplayGuard()
 {
     qInstallMessageHandler(previousHandler);
     for (const QString& text : std::exchange(heldMessages, {}))
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        reportError(text);
 }
 
 void Application::minimize()

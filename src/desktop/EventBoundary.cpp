@@ -1,10 +1,10 @@
 #include "desktop/EventBoundary.h"
 
 #include "core/system/IoError.h"
+#include "core/system/Report.h"
 #include "desktop/Application.h"
 #include "desktop/MessageBox.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace platform {
@@ -51,8 +51,7 @@ ErrorCollector::~ErrorCollector()
 void ErrorCollector::add(const QString& text)
 {
     errors_.append(text);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(Application::title()), qPrintable(text));
-    std::fflush(stderr);
+    reportError(text);
 }
 
 void ErrorCollector::finish()

@@ -13,13 +13,6 @@ namespace platform {
 // the program goes on.
 void runHandler(const std::function<void()>& handler);
 
-// A handler wrapped to run inside the event boundary, for callbacks that the
-// toolkit or our timers call (a tick of a game timer).
-inline std::function<void()> guarded(std::function<void()> handler)
-{
-    return [handler = std::move(handler)] { runHandler(handler); };
-}
-
 // Connects a signal (a click, a toggle, Enter in an edit field) to a handler
 // that runs inside the event boundary: an error it throws is shown in the
 // standard error box and never unwinds through the toolkit's signal code. The

@@ -1,23 +1,21 @@
 #include "desktop/Timer.h"
 
 #include "core/system/Seams.h"
+#include "desktop/EventBoundary.h"
 
 namespace platform {
 
 void Timer::fire()
 {
     if (enabled_ && onTimer)
-        onTimer();
+        runHandler(onTimer);
 }
 
 Timer::Timer(int intervalMs) : interval_(intervalMs)
 {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(intervalMs);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (enabled_ && onTimer)
-            onTimer();
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
 }
 
 void Timer::setInterval(int intervalMs)

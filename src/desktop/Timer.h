@@ -18,6 +18,8 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
 
+    // Each tick runs inside the event boundary, like every handler of a
+    // window: an error it throws is shown and ends only that tick.
     std::function<void()> onTimer;
 
     // Runs one tick now, as the timer would, if it is enabled.

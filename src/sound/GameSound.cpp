@@ -1,12 +1,13 @@
 #include "sound/GameSound.h"
 
+#include "audio/AudioEngine.h"
 #include "core/rules/MusicProgress.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
+#include "core/system/Report.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/MessageBox.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 using namespace platform;
@@ -15,7 +16,7 @@ const QString GameSound::NoDeviceText = QStringLiteral("Sound driver not found. 
 
 GameSound::GameSound()
 {
-    tMidi.onTimer = guarded([this] { tMidiTimer(); });
+    tMidi.onTimer = [this] { tMidiTimer(); };
 }
 
 void GameSound::opened()
@@ -38,14 +39,14 @@ void GameSound::opened()
             }
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ZINTRA: no sound: %s\n", e.what());
+        reportError(QStringLiteral("no sound: ") + QString::fromLocal8Bit(e.what()));
         // Not ready before the box shows: the program may close meanwhile.
         SoundReady = 0;
         messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
         return;
     }
     if (!musicOff.isEmpty()) {
-        std::fprintf(stderr, "ZINTRA: no music: %s\n", qPrintable(musicOff));
+        reportError(QStringLiteral("no music: ") + musicOff);
         messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(musicOff), QStringLiteral("ZINTRA"));
     }
     if (MusicOn)
@@ -173,14 +174,11 @@ void GameSound::closing()
     if (SoundReady)
         runHandler([this] { mpBoom.play(); });
     for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
-        try {
-            p->close();
-        } catch (...) {
-        }
+        ignoringErrors([p] { p->close(); });
 }
 
 void GameSound::tMidiTimer()
 {
     // A music file that failed to open counts as closed and silent: 0.
-    showProgress(progressShown_, mpMidi.isOpen() ? MusicPercent(mpMidi.position(), mpMidi.length()) : 0);
+    showProgress(progressShown_, mpMidi.isOpen() ? rules::musicPercent(mpMidi.position(), mpMidi.length()) : 0);
 }

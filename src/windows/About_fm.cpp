@@ -1,5 +1,6 @@
 #include "windows/About_fm.h"
 
+#include "core/Version.h"
 #include "desktop/Caption.h"
 #include "desktop/Desktop.h"
 #include "desktop/EventBoundary.h"
@@ -123,7 +124,7 @@ void TfmAbout::FormCreate()
 {
     new platform::TMSOfficeCaption(this);
     setCaption(QStringLiteral(" About ZINTRA Classic"));
-    lbAbout->setCaption(QStringLiteral("Zintra Classic version 1.03"));
+    lbAbout->setCaption(QStringLiteral("Zintra Classic version %1").arg(version::Number));
     lbKeys1->setCaption(QStringLiteral("F1 - this help window\rF2 - save game\rF3 - load game\rF4/ENTER - new game\r"
                                        "F10 - quit\rF12 - reset game\rF8 - sound effects On/Off\rF9 - music On/Off\r"
                                        "Alt+ENTER - to screen center"));

@@ -82,6 +82,11 @@ void TfmBoss::EnableBoss()
         w->setEnabled(on);
 }
 
+TBossOptions TfmBoss::options() const
+{
+    return {cbEnabled->isChecked(), eText->text(), eName->text()};
+}
+
 void TfmBoss::cbEnabledClick()
 {
     EnableBoss();

@@ -3,15 +3,10 @@
 // The Boss options dialog: the title and icon the minimised game wears when the
 // boss option is on. Its controls hold BossOptions once it exists.
 
+#include "core/codec/Settings.h"
 #include "desktop/FileDialog.h"
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
-
-struct TBossOptions {
-    bool BossEnabled = false;
-    QString BossTitle = QStringLiteral("MS Word - for example...");
-    QString BossIconFile = QStringLiteral("Not assigned. MSWORD.ICO - for example...");
-};
 
 // The values before the dialog exists: the defaults, then the settings file's.
 extern TBossOptions BossOptions;
@@ -35,6 +30,8 @@ public:
     platform::OpenDialog odBrowse;
 
     void EnableBoss();
+    // The options as the dialog's controls hold them.
+    TBossOptions options() const;
 
 private:
     void cbEnabledClick();

@@ -10,6 +10,7 @@
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
+#include "core/Version.h"
 #include "desktop/Application.h"
 #include "desktop/Caption.h"
 #include "desktop/Desktop.h"
@@ -31,8 +32,6 @@
 using namespace platform;
 
 TfmGame* fmGame = nullptr;
-
-static const QString OwnTitle = QStringLiteral("Zintra Classic 1.03");
 
 TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     : Form({Frame::Captioned, true, true}), GameState(state), sound(gameSound)
@@ -124,7 +123,7 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     platform::connectHandler(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
     platform::connectHandler(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
     platform::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
-    tZintra.onTimer = guarded([this] { tZintraTimer(); });
+    tZintra.onTimer = [this] { tZintraTimer(); };
     sound.onProgress = [this] { showProgress(); };
     keys_.onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
     keys_.onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
@@ -161,9 +160,7 @@ void TfmGame::FormCreate()
             }
             sound.EffectsOn = r.EffectsOn;
             sound.MusicOn = r.MusicOn;
-            BossOptions.BossTitle = r.BossTitle;
-            BossOptions.BossIconFile = r.BossIconFile;
-            BossOptions.BossEnabled = r.BossEnabled != 0;
+            BossOptions = settings::bossOptions(r);
         });
     if (!placed)
         centreOnScreen();
@@ -245,60 +242,28 @@ void TfmGame::FormClose()
 {
     tZintra.setEnabled(false);
     sound.closing();
-    auto quietly = [](const std::function<void()>& step) {
-        try {
-            step();
-        } catch (...) {
-        }
-    };
-    quietly([] { removeFile(QStringLiteral("zinazin.bmp")); });
+    // The working files go; a file already gone or not deletable is passed over
+    // quietly, so that the close goes on. Only the icon's deletion, and the
+    // settings below, report a failure.
+    ignoringErrors([] { removeFile(archive::PictureWorkingFile); });
     runHandler([] {
-        if (fileExists(QStringLiteral("zintra.ico")))
-            removeFile(QStringLiteral("zintra.ico"));
+        if (fileExists(archive::IconWorkingFile))
+            removeFile(archive::IconWorkingFile);
     });
-    for (int n = 0; n <= 4; ++n)
-        quietly([n] { removeFile(QStringLiteral("wav%1.wav").arg(n)); });
-    quietly([] { removeFile(QStringLiteral("mid1.mid")); });
+    for (int n = 0; n < archive::SoundWorkingFiles; ++n)
+        ignoringErrors([n] { removeFile(archive::soundWorkingFile(n)); });
+    ignoringErrors([] { removeFile(archive::MusicWorkingFile); });
     runHandler([this] {
-        TSettingsRecord r;
-        r.Top = top();
-        r.Left = left();
-        r.EffectsOn = sound.EffectsOn;
-        r.MusicOn = sound.MusicOn;
-        r.BossTitle = leftCodePoints(fmBoss->eText->text(), settings::StringCapacity);
-        r.BossIconFile = leftCodePoints(fmBoss->eName->text(), settings::StringCapacity);
-        r.BossEnabled = fmBoss->cbEnabled->isChecked() ? -1 : 0;
-        settings::write(r);
+        settings::write(settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss->options()));
     });
 }
 
 // ---------------------------------------------------------------- glass and figures
 
-void TfmGame::GlassInit()
-{
-    ::GlassInit(GameState);
-}
-
-void TfmGame::FCopy()
-{
-    ::FCopy(GameState);
-}
-
-bool TfmGame::TestPlace(int col, int row) const
-{
-    return ::TestPlace(GameState, col, row);
-}
-
 void TfmGame::FDraw()
 {
     PaintBox::Batch batch(pbField);
     ::FDraw(GameState, cellDrawn());
-}
-
-void TfmGame::FErase()
-{
-    PaintBox::Batch batch(pbField);
-    ::FErase(GameState, cellErased());
 }
 
 CellCallback TfmGame::cellDrawn()
@@ -315,7 +280,7 @@ CellCallback TfmGame::cellErased()
 
 void TfmGame::setIntervalFromLevel()
 {
-    tZintra.setInterval(LevelInterval(GameState.Level));
+    tZintra.setInterval(rules::levelInterval(GameState.Level));
 }
 
 void TfmGame::VarInit()
@@ -346,7 +311,7 @@ void TfmGame::sbNewGameClick()
         if (s.GameOn)
             sbPauseClick();
         fmNew->showModal();
-        if (fmNew->tag == 1) {
+        if (fmNew->tag == TfmNew::Cancelled) {
             if (s.GameOn)
                 sbPauseClick();
             return;
@@ -453,7 +418,7 @@ void TfmGame::sbSaveClick()
     if (GameState.Paused || !GameState.GameOn)
         return;
     sbPauseClick();
-    fmLoadSave->tag = 1;
+    fmLoadSave->tag = TfmLoadSave::SaveInto;
     fmLoadSave->options = fmNew->options();
     fmLoadSave->gameInterval = tZintra.interval();
     fmLoadSave->showModal();
@@ -467,7 +432,7 @@ void TfmGame::sbLoadClick()
     const bool saveEnabled = sbSave->isEnabled();
     if (GameState.GameOn)
         sbPauseClick();
-    fmLoadSave->tag = 2;
+    fmLoadSave->tag = TfmLoadSave::LoadFrom;
     fmLoadSave->options = fmNew->options();
     fmLoadSave->showModal();
     if (GameState.GameLoaded)
@@ -517,7 +482,7 @@ void TfmGame::AppRestore()
     if (!fmBoss->cbEnabled->isChecked())
         return;
     auto* app = Application::instance();
-    app->setTitle(OwnTitle);
+    app->setTitle(version::ProgramTitle);
     const QString file = ExpandFile(member::Icon);
     const QIcon icon = readIconFile(file);
     if (icon.isNull())

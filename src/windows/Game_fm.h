@@ -34,11 +34,7 @@ public:
     void FormClose() override;
 
     // Glass and figures, drawn as they change.
-    void GlassInit();
-    void FCopy();
-    bool TestPlace(int col, int row) const;
     void FDraw();
-    void FErase();
 
     // The game cycle and its commands.
     void VarInit();

@@ -84,12 +84,12 @@ void TfmNew::FormCreate()
 void TfmNew::FormActivate()
 {
     bbPlay->setFocus();
-    tag = 1;
+    tag = Cancelled;
 }
 
 void TfmNew::bbPlayClick()
 {
-    tag = 2;
+    tag = Played;
     close();
 }
 

@@ -11,6 +11,10 @@
 class TfmNew : public platform::Form {
     Q_OBJECT
 public:
+    // The tag after the dialog closes: Play pressed, or closed any other way.
+    static constexpr int Cancelled = 1;
+    static constexpr int Played = 2;
+
     TfmNew();
 
     void FormCreate() override;

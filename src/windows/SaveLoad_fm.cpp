@@ -1,9 +1,7 @@
 #include "windows/SaveLoad_fm.h"
 
 #include "core/codec/AnsiText.h"
-#include "core/rules/Glass.h"
 #include "core/system/Files.h"
-#include "core/system/IoError.h"
 #include "desktop/EventBoundary.h"
 #include "windows/SavedName_fm.h"
 
@@ -34,7 +32,7 @@ TfmLoadSave::TfmLoadSave(TGameState& state) : Form({platform::Frame::SystemTitle
 void TfmLoadSave::FormActivate()
 {
     bbCancel->setFocus();
-    if (tag == 1) {
+    if (tag == SaveInto) {
         setCaption(QStringLiteral("Save game"));
         lbSelect->setCaption(QStringLiteral("Select place for save"));
     } else {
@@ -46,9 +44,8 @@ void TfmLoadSave::FormActivate()
         // A slot that cannot be read is reported and shows as empty; loading it
         // reports it again and keeps the file.
         platform::runHandler([&] {
-            const auto bytes = platform::readFileHeadIfAny(savedgame::slotFileName(n), savedgame::RecordSize);
-            if (bytes && bytes->size() == savedgame::RecordSize)
-                caption = platform::printable(platform::fromAnsi(savedgame::decode(*bytes).Name));
+            if (const auto name = savedgame::slotName(n))
+                caption = platform::printable(platform::fromAnsi(*name));
         });
         bbSave[size_t(n - 1)]->setText(caption);
     }
@@ -64,7 +61,7 @@ void TfmLoadSave::bbSaveClick(int slot)
 
 void TfmLoadSave::LoadSave()
 {
-    if (tag == 1)
+    if (tag == SaveInto)
         save();
     else
         load();
@@ -72,92 +69,26 @@ void TfmLoadSave::LoadSave()
 
 void TfmLoadSave::save()
 {
-    auto& s = GameState;
     fmSavedName->edGameName->setText(slotCaption_ != Empty ? slotCaption_ : QString());
     fmSavedName->showModal();
-    if (fmSavedName->tag == 1)
+    if (fmSavedName->tag == TfmSavedName::Cancelled)
         return;
     if (fmSavedName->edGameName->text().isEmpty())
         fmSavedName->edGameName->setText(QStringLiteral("No name"));
 
-    TSavedGame g;
-    g.Name = platform::toAnsi(platform::leftCodePoints(fmSavedName->edGameName->text(), savedgame::NameCapacity));
-    g.Score = s.Score;
-    g.Lines = s.Lines;
-    g.Level = s.Level;
-    g.Marker = SavedGameMarker;
-    const GameOptions& o = options;
-    auto flag = [](bool on) { return on ? -1 : 0; };
-    g.ShowNext = flag(o.ShowNextFigure);
-    g.Colors = flag(o.ColorFigures);
-    g.RandomColor = flag(o.RandomColor);
-    g.SuperLevel = flag(o.SuperLevel);
-    g.ClassicRules = flag(o.ClassicRules);
-    g.DropKey = flag(o.DropWhileKeyPressed);
-    g.NextFig = s.NextFig;
-    g.CurFig = s.CurFig;
-    g.FigRot = s.FigRot;
-    g.FigCol = s.FigCol;
-    g.FigRow = s.FigRow - 1;
-    g.Interval = gameInterval;
-    g.LevelLines = s.LevelLines;
-    // The glass without the falling figure. The game is paused here, so the
-    // figure is taken out and put back in the model only: the pause picture
-    // stays on screen untouched.
-    ::FErase(s);
-    g.Glass = s.Glass;
-    ::FDraw(s);
+    const QByteArray name =
+        platform::toAnsi(platform::leftCodePoints(fmSavedName->edGameName->text(), savedgame::NameCapacity));
+    const TSavedGame g = savedgame::fromGame(name, GameState, options, gameInterval);
     platform::writeFileAtomic(savedgame::slotFileName(slot_), savedgame::encode(g));
-}
-
-// The falling figure of a saved game stands one row below the stored row, inside
-// the glass and on empty cells, as play left it.
-static bool figureFits(const TSavedGame& g)
-{
-    TGameState probe;
-    probe.Glass = g.Glass;
-    probe.CurFig = g.CurFig;
-    probe.FigRot = g.FigRot;
-    probe.FigCol = g.FigCol;
-    probe.FigRow = g.FigRow + 1;
-    return ::FigureInPlace(probe);
 }
 
 void TfmLoadSave::load()
 {
-    auto& s = GameState;
-    const QString file = savedgame::slotFileName(slot_);
-    const auto read = platform::readFileHeadIfAny(file, savedgame::RecordSize);
-    if (!read) {
-        s.GameLoaded = false;  // an empty slot: nothing changes
+    const std::optional<TSavedGame> g = savedgame::readSlot(slot_);
+    if (!g) {
+        GameState.GameLoaded = false;  // an empty slot: nothing changes
         return;
     }
-    const QByteArray& bytes = *read;
-    if (bytes.size() < savedgame::RecordSize)
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), file);
-    const TSavedGame g = savedgame::decode(bytes);
-    if (!savedgame::playable(g) || !figureFits(g))
-        throw platform::IoError(QStringLiteral("The saved game is damaged"), file);
-    platform::removeFile(file);
-
-    s.Score = g.Score;
-    s.Lines = g.Lines;
-    s.Level = g.Level;
-    GameOptions o = options;
-    o.ShowNextFigure = g.ShowNext != 0;
-    o.ColorFigures = g.Colors != 0;
-    o.RandomColor = g.RandomColor != 0;
-    o.SuperLevel = g.SuperLevel != 0;
-    o.ClassicRules = g.ClassicRules != 0;
-    o.DropWhileKeyPressed = g.DropKey != 0;
-    options = o;
-    s.NextFig = g.NextFig;
-    s.CurFig = g.CurFig;
-    s.FigRot = g.FigRot;
-    s.FigCol = g.FigCol;
-    s.FigRow = g.FigRow;
-    s.LevelLines = g.LevelLines;
-    s.ResumeInterval = g.Interval;
-    s.Glass = g.Glass;
-    s.GameLoaded = true;
+    platform::removeFile(savedgame::slotFileName(slot_));
+    savedgame::resume(*g, GameState, options);
 }

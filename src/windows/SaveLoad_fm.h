@@ -14,6 +14,10 @@
 class TfmLoadSave : public platform::Form {
     Q_OBJECT
 public:
+    // The tag the game window sets before showing the chooser: what a slot does.
+    static constexpr int SaveInto = 1;
+    static constexpr int LoadFrom = 2;
+
     explicit TfmLoadSave(TGameState& state);
     void FormActivate() override;
 

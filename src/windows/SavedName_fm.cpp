@@ -35,12 +35,12 @@ void TfmSavedName::FormCreate()
 void TfmSavedName::FormActivate()
 {
     edGameName->setFocus();
-    tag = 1;
+    tag = Cancelled;
 }
 
 void TfmSavedName::bbOkClick()
 {
-    tag = 2;
+    tag = Accepted;
     close();
 }
 

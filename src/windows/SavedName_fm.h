@@ -8,6 +8,10 @@
 class TfmSavedName : public platform::Form {
     Q_OBJECT
 public:
+    // The tag after the dialog closes: OK pressed, or closed any other way.
+    static constexpr int Cancelled = 1;
+    static constexpr int Accepted = 2;
+
     TfmSavedName();
     void FormCreate() override;
     void FormActivate() override;

@@ -159,9 +159,9 @@ void TfmTable::bbAddClick()
     const auto own = top10::decodeRows(ownBytes);
     const auto other = top10::decodeRows(otherBytes);
     if (own.empty())
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), top10::FileName);
+        throw platform::IoError(platform::ReadBeyondEndOfFile, top10::FileName);
     if (other.empty())
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), *chosen);
+        throw platform::IoError(platform::ReadBeyondEndOfFile, *chosen);
     if (!top10::hasMarker(other[0])) {
         messageBox(QStringLiteral("This is not a Zintra TOP10 file..."), Caption);
         return;

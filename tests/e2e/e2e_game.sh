@@ -21,8 +21,8 @@ cd "$WORK"
 start_game() {
   "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
   APP_PID=$!
-  wait_for 30 has_window "Zintra Classic 1.03" || fail "the game window did not appear"
-  GAME=$(window_named "Zintra Classic 1.03")
+  wait_for 30 has_window "$ZINTRA_TITLE" || fail "the game window did not appear"
+  GAME=$(window_named "$ZINTRA_TITLE")
   xdotool windowactivate --sync "$GAME"
 }
 
@@ -67,15 +67,16 @@ xdotool windowactivate --sync "$GAME" key BackSpace
 wait_for 10 title_is '' || fail "the disguise title is $(title_of _NET_WM_NAME), not empty"
 [ -z "$(title_of WM_NAME)" ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
 xdotool windowactivate --sync "$GAME"
-wait_for 10 title_is '"Zintra Classic 1.03"' || fail "after restoring the title is $(title_of _NET_WM_NAME)"
+wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "after restoring the title is $(title_of _NET_WM_NAME)"
 
 # the slot chooser: the window manager's title bar, with no buttons on it
 xdotool windowactivate --sync "$GAME" key F3
 wait_for 10 has_window "Load game" || fail "the chooser did not open"
 CHOOSER=$(window_named "Load game")
-sleep 0.5
-hints=$(xprop -id "$CHOOSER" _MOTIF_WM_HINTS | sed 's/^[^=]*= //')
-[ "$hints" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "chooser's Motif hints are $hints"
+motif_hints() { xprop -id "$CHOOSER" _MOTIF_WM_HINTS | sed 's/^[^=]*= //'; }
+chooser_hints_are() { [ "$(motif_hints)" = "$1" ]; }
+wait_for 10 chooser_hints_are "0x3, 0x4, 0xa, 0x0, 0x0" || fail "chooser's Motif hints are $(motif_hints)"
+wait_for 10 is_viewable "$CHOOSER" || fail "the chooser is not shown"
 import -window root "$SHOTS/chooser.png"
 xdotool windowactivate --sync "$CHOOSER" key Return   # Cancel holds the focus
 wait_for 10 is_gone "$CHOOSER" || fail "the chooser stayed open"

@@ -11,7 +11,7 @@ BUILD=$(cd "$1" && pwd)
 SHOTS=$2
 mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
-APP_ID=org.example.ZintraClassic
+APP_ID=$ZINTRA_APP_ID
 
 WORK=$(mktemp -d)
 cleanup() {
@@ -26,7 +26,7 @@ trap cleanup EXIT
 # --- the package
 (cd "$BUILD" && rm -f zintra-classic_*.deb && cpack -G DEB >"$WORK/cpack.log" 2>&1) \
   || { cat "$WORK/cpack.log"; fail "cpack could not build the package"; }
-DEB=$(ls "$BUILD"/zintra-classic_1.03_*.deb)
+DEB=$(ls "$BUILD"/zintra-classic_"$ZINTRA_VERSION"_*.deb)
 [ "$(dpkg-deb -f "$DEB" Package)" = zintra-classic ] || fail "package name"
 [ "$(dpkg-deb -f "$DEB" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb -f "$DEB" Depends)
@@ -66,8 +66,8 @@ start_x
 trap cleanup EXIT  # start_x set its own
 "$ROOT/usr/games/zintra-classic" >"$WORK/game.log" 2>&1 &
 APP_PID=$!
-wait_for 30 has_window "Zintra Classic 1.03" || { cat "$WORK/game.log"; fail "the installed game did not start"; }
-GAME=$(window_named "Zintra Classic 1.03")
+wait_for 30 has_window "$ZINTRA_TITLE" || { cat "$WORK/game.log"; fail "the installed game did not start"; }
+GAME=$(window_named "$ZINTRA_TITLE")
 import -window root "$SHOTS/package-start.png"
 xdotool windowactivate --sync "$GAME" key F10
 wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the installed game"
@@ -98,8 +98,8 @@ export DISPLAY
 unset QT_QPA_PLATFORM
 "$ROOT/usr/games/zintra-classic" >"$WORK/game-wayland.log" 2>&1 &
 APP_PID=$!
-wait_for 60 has_window "Zintra Classic 1.03" || { cat "$WORK/game-wayland.log"; fail "the game did not map on XWayland"; }
-GAME=$(window_named "Zintra Classic 1.03")
+wait_for 60 has_window "$ZINTRA_TITLE" || { cat "$WORK/game-wayland.log"; fail "the game did not map on XWayland"; }
+GAME=$(window_named "$ZINTRA_TITLE")
 xdotool windowactivate --sync "$GAME" key F10 || xdotool key --window "$GAME" F10
 wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the game under Wayland"
 wait "$APP_PID" || fail "the game under Wayland ended with an error"

@@ -75,6 +75,7 @@ stop_x() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
 # "X Y" of a window's top-left corner.
 window_position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }

@@ -4,6 +4,7 @@
 // clean extraction, an IoError or the damaged-archive ending is a fault.
 
 #include "audio/AudioEngine.h"
+#include "audio/WavVoice.h"
 #include "core/codec/Archive.h"
 #include "core/codec/MidiFile.h"
 #include "core/system/Files.h"

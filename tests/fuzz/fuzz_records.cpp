@@ -12,28 +12,17 @@ namespace {
 
 void resume(const TSavedGame& g)
 {
-    TGameState s;
-    s.Glass = g.Glass;
-    s.CurFig = g.CurFig;
-    s.NextFig = g.NextFig;
-    s.FigRot = g.FigRot;
-    s.FigCol = g.FigCol;
-    s.FigRow = g.FigRow + 1;
-    if (!FigureInPlace(s))
+    if (!savedgame::figureFits(g))
         return;  // refused as damaged
-    s.FigRow = g.FigRow;
-    s.Score = g.Score;
-    s.Lines = g.Lines;
-    s.Level = g.Level;
-    s.LevelLines = g.LevelLines;
-    s.NextHidden = g.ShowNext ? 0 : 1;
+    TGameState s;
+    GameOptions options;
+    savedgame::resume(g, s, options);
+    s.NextHidden = options.ShowNextFigure ? 0 : 1;
     s.FigColor = PlainColour;
     s.DropHeld = true;  // every fall step scores too
     FCopy(s);
     cycle::placeResumedFigure(s);
     FDraw(s);
-    GameOptions options;
-    options.ShowNextFigure = g.ShowNext != 0;
     RandomEngine random(1);
     (void)cycle::interval(s);
     for (int step = 0; step < 200; ++step) {

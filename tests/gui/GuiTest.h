@@ -3,6 +3,7 @@
 // Shared set-up of the widget tests: the program's application object, and a
 // working folder that holds a copy of the built zintra.dat.
 
+#include "core/Version.h"
 #include "desktop/Application.h"
 
 #include <QDir>
@@ -25,6 +26,13 @@ inline QByteArray readAll(const QString& name)
 {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The line the headless driver prints for the standard error box: the program's
+// title as its caption, then the error's text.
+inline QString errorBoxLine(const QString& text)
+{
+    return QStringLiteral("window %1: %2").arg(version::ProgramTitle, text);
 }
 
 }  // namespace guitest

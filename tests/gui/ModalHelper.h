@@ -9,11 +9,14 @@
 #include "desktop/MessageBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace guitest {
 
@@ -61,21 +64,32 @@ private:
 
 public:
 
-    // Answers the next Qt file dialog: types the path into its name field and
-    // accepts, or rejects it when there is no path.
+    // Answers the next Qt file dialog: types the path and accepts, or
+    // rejects it when there is no path. Gives up (and the test fails on the
+    // dialog that never closes) if none opens within 30 seconds.
     static void answerFileDialog(std::optional<QString> path)
     {
         auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, path] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
+        auto deadline = std::make_shared<QDeadlineTimer>(30000);
+        QObject::connect(poll, &QTimer::timeout, [poll, path, deadline] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (deadline->hasExpired()) {
+                    qWarning("answerFileDialog: no file dialog opened");
+                    poll->stop();
+                    poll->deleteLater();
+                }
                 return;
+            }
             poll->stop();
             poll->deleteLater();
             if (!path) {
                 dialog->reject();
                 return;
             }
+            // Typed into the name field, as a player would: QFileDialog's own
+            // selectFile() does not accept a name without its suffix, which the
+            // dialog completes, as typing does.
             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 edit->setText(*path);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);

@@ -77,7 +77,7 @@ void TestClose::settingsWriteFailureKeepsOldFile()
         platform::ScopedSeams scope(std::move(seams));
         fmGame->close();
     }
-    QCOMPARE(shown, QStringList{"window Zintra Classic 1.03: " + message});
+    QCOMPARE(shown, QStringList{guitest::errorBoxLine("") + message});
     QCOMPARE(guitest::readAll("zintra.zin"), old);
     QCOMPARE(QDir().entryList({"zintra.zin*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
 }

@@ -59,7 +59,7 @@ void TestDesktop::disguise_data()
     QTest::addColumn<QString>("iconFile");
     QTest::addColumn<QString>("minimisedTitle");
     QTest::addColumn<bool>("iconChanges");
-    QTest::newRow("off: nothing changes") << false << "Spreadsheet" << "sheet.ico" << "Zintra Classic 1.03" << false;
+    QTest::newRow("off: nothing changes") << false << "Spreadsheet" << "sheet.ico" << version::ProgramTitle << false;
     QTest::newRow("on, default texts: title only")
         << true << "MS Word - for example..." << "Not assigned. MSWORD.ICO - for example..." << "MS Word - for example..." << false;
     QTest::newRow("on, an empty title") << true << "" << "missing.ico" << "" << false;
@@ -86,7 +86,7 @@ void TestDesktop::disguise()
     QCOMPARE(app->icon().cacheKey() != iconBefore, iconChanges);
     QFile::remove("zintra.ico");
     app->restore();
-    QCOMPARE(fmGame->windowTitle(), QStringLiteral("Zintra Classic 1.03"));
+    QCOMPARE(fmGame->windowTitle(), version::ProgramTitle);
     QCOMPARE(QFile::exists("zintra.ico"), enabled);  // the own icon, from the archive again
     QVERIFY(!app->icon().isNull());
     QCOMPARE(app->icon().availableSizes().size(), 2);  // with all its sizes
@@ -124,7 +124,7 @@ void TestDesktop::aboutWindow()
 {
     QCOMPARE(fmAbout->lbKeys1->caption().count('\r'), 8);
     QVERIFY(!fmAbout->lbKeys2->caption().endsWith('\r'));
-    QCOMPARE(fmAbout->lbAbout->caption(), QStringLiteral("Zintra Classic version 1.03"));
+    QCOMPARE(fmAbout->lbAbout->caption(), QStringLiteral("Zintra Classic version %1").arg(version::Number));
     QCOMPARE(TfmAbout::mailUrl("E-mail: a@b.c"), QStringLiteral("mailto:a@b.c?Subject=From ZINTRA Classic's gamer!"));
     QCOMPARE(TfmAbout::mailUrl("E-mail"), QStringLiteral("mailto:?Subject=From ZINTRA Classic's gamer!"));
 

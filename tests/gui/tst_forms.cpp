@@ -234,7 +234,7 @@ void TestForms::errorBoundary()
     // goes on; the statement after the throw never runs.
     QFETCH(QString, source);
     guitest::ModalHelper helper;
-    platform::Application::instance()->setTitle(QStringLiteral("Zintra Classic 1.03"));
+    platform::Application::instance()->setTitle(version::ProgramTitle);
     bool after = false;
     auto failing = [&after] {
         throw platform::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
@@ -252,13 +252,13 @@ void TestForms::errorBoundary()
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
     } else {
-        timer.onTimer = platform::guarded(failing);
+        timer.onTimer = failing;  // a tick runs inside the boundary by itself
         timer.setEnabled(true);
         timer.fire();
     }
     QVERIFY(!after);
     QCOMPARE(helper.boxes.size(), 1);
-    QCOMPARE(helper.boxes[0].caption, QStringLiteral("Zintra Classic 1.03"));
+    QCOMPARE(helper.boxes[0].caption, version::ProgramTitle);
     QCOMPARE(helper.boxes[0].text, QStringLiteral("Disk full: zintra.top"));
 }
 

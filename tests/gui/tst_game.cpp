@@ -203,7 +203,7 @@ void TestGame::fastDrop()
     QFETCH(bool, dropKey);
     QFETCH(int, level);
     startGame(0, 0, {QStringLiteral("level %1").arg(level), dropKey ? "option dropkey on" : "option dropkey off"});
-    const int levelInterval = LevelInterval(level);
+    const int levelInterval = rules::levelInterval(level);
     run({"keydown Space"});
     QVERIFY(fmGame->GameState.DropHeld);
     QCOMPARE(fmGame->tZintra.interval(), 30);
@@ -221,7 +221,7 @@ void TestGame::fastDrop()
     run({"tick 10"});  // rows 6..14, then the landing
     QVERIFY(!fmGame->GameState.DropHeld);
     QCOMPARE(fmGame->tZintra.interval(), levelInterval);
-    QCOMPARE(fmGame->GameState.Score, 5 + 9 + FigureScore(level, 0));
+    QCOMPARE(fmGame->GameState.Score, 5 + 9 + rules::figureScore(level, 0));
     run({"keydown Space"});  // the held key's next repeat starts a new drop
     QVERIFY(fmGame->GameState.DropHeld);
 }
@@ -372,13 +372,13 @@ void TestGame::newGameDialog()
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);
     QCOMPARE(fmGame->GameState.FigRow, 2);
     QCOMPARE(fmNew->rgLevel->itemIndex(), 6);  // the choice lasts for the run
-    QCOMPARE(fmNew->tag, 1);
+    QCOMPARE(fmNew->tag, TfmNew::Cancelled);
     // Play during a game drops it without a result and starts anew
     const auto out = run({"new 4 4"});
     QVERIFY(out.isEmpty());
     QCOMPARE(fmGame->GameState.FigRow, 0);
     QCOMPARE(int(fmGame->GameState.CurFig), 4);
-    QCOMPARE(fmNew->tag, 2);
+    QCOMPARE(fmNew->tag, TfmNew::Played);
 }
 
 void TestGame::colourChoice()

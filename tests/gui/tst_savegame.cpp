@@ -8,6 +8,7 @@
 #include "Driver.h"
 #include "DriverScript.h"
 #include "FileLimit.h"
+#include "GameFixtures.h"
 #include "windows/Game_fm.h"
 #include "windows/New_fm.h"
 #include "windows/Pictures.h"
@@ -75,8 +76,8 @@ void TestSaveGame::saveThenLoad()
     QCOMPARE(stored.Name, QByteArray("Evening game"));
     QCOMPARE(stored.FigRow, row - 1);
     QCOMPARE(stored.Interval, 1485);
-    QCOMPARE(stored.Colors, 0);
-    QCOMPARE(stored.DropKey, -1);
+    QCOMPARE(stored.Colors, false);
+    QCOMPARE(stored.DropKey, true);
     QCOMPARE(int(stored.Glass[size_t(col + 1) * 16 + size_t(row)]), 0);  // without the falling figure
 
     // Another game with other options, then the load.
@@ -154,24 +155,7 @@ void TestSaveGame::loadingAnEmptySlotChangesNothing()
 
 namespace {
 
-// A saved game as play leaves it: level 3 after 45 lines, a T figure upright
-// in column 2, stored one row above row 5, over an empty glass.
-TSavedGame playableGame()
-{
-    TSavedGame g;
-    g.Name = "Base";
-    g.Score = 5000;
-    g.Lines = 45;
-    g.Level = 3;
-    g.LevelLines = 3;
-    g.CurFig = 4;
-    g.NextFig = 1;
-    g.FigRot = 1;
-    g.FigCol = 2;
-    g.FigRow = 4;
-    g.Interval = 1155;
-    return g;
-}
+using fixtures::playableGame;
 
 }  // namespace
 
@@ -182,23 +166,8 @@ void TestSaveGame::valuesPlayCannotProduce_data()
     QTest::addColumn<bool>("loads");
     QTest::newRow("as play leaves it") << "none" << qint64(0) << true;
     QTest::newRow("row at the largest value") << "row" << qint64(INT_MAX) << false;
-    QTest::newRow("row far above the glass") << "row" << qint64(-100000) << false;
-    QTest::newRow("figure reaching below the glass") << "row" << qint64(13) << false;
-    QTest::newRow("lowest row play leaves") << "row" << qint64(12) << true;
-    QTest::newRow("column far right") << "col" << qint64(1000) << false;
-    QTest::newRow("column far left") << "col" << qint64(-1000) << false;
-    QTest::newRow("figure half outside") << "col" << qint64(7) << false;
-    QTest::newRow("level at the largest value") << "level" << qint64(INT_MAX) << false;
-    QTest::newRow("level 0") << "level" << qint64(0) << false;
-    QTest::newRow("level above what the lines allow") << "level" << qint64(13) << false;
-    QTest::newRow("highest level the lines allow") << "level" << qint64(12) << true;
-    QTest::newRow("negative score") << "score" << qint64(-1) << false;
-    QTest::newRow("score near the largest value") << "score" << qint64(INT_MAX - 5) << true;
-    QTest::newRow("negative lines") << "lines" << qint64(-45) << false;
-    QTest::newRow("more level lines than a level holds") << "levellines" << qint64(21) << false;
-    QTest::newRow("negative level lines") << "levellines" << qint64(-1) << false;
-    QTest::newRow("interval 0") << "interval" << qint64(0) << false;
-    QTest::newRow("interval slower than any level") << "interval" << qint64(100000) << false;
+    // The checks themselves, row by row, are the saved-game codec's (tst_savedgame);
+    // here the window's answer to one that passes and one that does not.
 }
 
 void TestSaveGame::valuesPlayCannotProduce()
@@ -233,7 +202,7 @@ void TestSaveGame::valuesPlayCannotProduce()
         return;
     }
     QCOMPARE(out, (QStringList{"window Load game: Select game for load",
-                               "window Zintra Classic 1.03: The saved game is damaged: zintra2.sav"}));
+                               guitest::errorBoxLine("The saved game is damaged: zintra2.sav")}));
     QCOMPARE(guitest::readAll("zintra2.sav"), bytes);  // kept for the player to look at
     QVERIFY(!fmGame->GameState.GameOn);
 }
@@ -294,7 +263,7 @@ void TestSaveGame::failedSaveKeepsTheSlot()
         QVERIFY(!driver_->runScript({"tick 3", "save 1 Second"}));
     }
     driver_->output = {};
-    QCOMPARE(out.last(), QStringLiteral("window Zintra Classic 1.03: File too large: zintra1.sav"));
+    QCOMPARE(out.last(), guitest::errorBoxLine("File too large: zintra1.sav"));
     QCOMPARE(guitest::readAll("zintra1.sav"), first);
     QCOMPARE(QDir().entryList({"zintra1.sav*"}, QDir::Files | QDir::Hidden), QStringList{"zintra1.sav"});
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);  // the game goes on

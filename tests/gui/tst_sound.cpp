@@ -3,6 +3,7 @@
 // device), and the progress bar shows the music's progress. What each event
 // plays is tested on the sound alone (tst_gamesound).
 
+#include "Fixtures.h"
 #include "GuiTest.h"
 
 #include "core/system/Seams.h"
@@ -15,12 +16,7 @@ namespace {
 
 QByteArray midiFile(const QByteArray& events)
 {
-    QByteArray track = events + QByteArray("\x00\xFF\x2F\x00", 4);
-    QByteArray m("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
-    m += "MTrk";
-    for (int i = 3; i >= 0; --i)
-        m.append(char((track.size() >> (8 * i)) & 0xff));
-    return m + track;
+    return fixtures::midiFile(0, 96, {events});
 }
 
 }  // namespace
@@ -174,14 +170,14 @@ void TestSound::musicChoice_data()
                                                     << QStringList() << false << true;
     QTest::newRow("a missing file") << "missing.mid" << QByteArray()
                                     << QStringList{"window ZINTRA: File not found. Try again...",
-                                                   "window Zintra Classic 1.03: No such file or directory"}
+                                                   guitest::errorBoxLine("No such file or directory")}
                                     << true << false;
     QTest::newRow("a file that is not MIDI") << "notes.txt" << QByteArray("just text")
-                                             << QStringList{"window Zintra Classic 1.03: The file is neither WAVE audio nor MIDI"}
+                                             << QStringList{guitest::errorBoxLine("The file is neither WAVE audio nor MIDI")}
                                              << true << false;
     // Opened as it comes, a FIFO without a writer would hang the game for good.
     QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
-                            << QStringList{"window Zintra Classic 1.03: Not a regular file"} << true << false;
+                            << QStringList{guitest::errorBoxLine("Not a regular file")} << true << false;
 }
 
 void TestSound::musicChoice()

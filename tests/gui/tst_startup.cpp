@@ -107,7 +107,8 @@ void TestStartup::firstRunThenSecondRun()
     QCOMPARE(r.BossEnabled, 0);
     for (const QString& f : workingFiles)
         QVERIFY2(!QFile::exists(dir.filePath(f)), qPrintable(f));
-    QVERIFY(!QFile::exists(dir.filePath("zintra.zin.tmp")));
+    // No temporary of the atomic write is left ("zintra.zin.XXXXXX").
+    QCOMPARE(QDir(dir.path()).entryList({"zintra.zin.*"}, QDir::Files | QDir::Hidden), QStringList());
 
     // The second start takes the switches from the file: F8 toggled in the
     // second run is written back, the position stays.
@@ -207,7 +208,7 @@ void TestStartup::damagedSplashIsReported()
     QCOMPARE(pack.exitCode(), 0);
     const Run run = runSim(dir.path(), {"key F10"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.lines, QStringList{"window Zintra Classic 1.03: Bitmap image is not valid (Main.bmp): zinazin.bmp"});
+    QCOMPARE(run.lines, QStringList{guitest::errorBoxLine("Bitmap image is not valid (Main.bmp): zinazin.bmp")});
 }
 
 void TestStartup::damagedArchive()
@@ -231,7 +232,7 @@ void TestStartup::shortSettingsFile()
     writeFile(dir.filePath("zintra.zin"), QByteArray(100, '\x01'));
     const Run run = runSim(dir.path(), {"new 0 0", "dump", "key F10"});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.lines.value(0).startsWith("window Zintra Classic 1.03: Read beyond end of file: zintra.zin"));
+    QVERIFY(run.lines.value(0).startsWith(guitest::errorBoxLine("Read beyond end of file: zintra.zin")));
     QVERIFY(run.lines.contains("gameon 1 paused 0 dropheld 0 timer on interval 1485"));  // start-up completed
     QCOMPARE(guitest::readAll(dir.filePath("zintra.zin")).size(), 532);
 }
@@ -252,9 +253,9 @@ void TestStartup::startupErrorsInOneBox()
     writeFile(dir.filePath("zintra.dat"), archive);
     const Run run = runSim(dir.path(), {"key F10"});
     QCOMPARE(run.exitCode, 0);
-    const QStringList errorBoxes = run.lines.filter("window Zintra Classic 1.03: ");
+    const QStringList errorBoxes = run.lines.filter(guitest::errorBoxLine(""));
     QCOMPARE(errorBoxes.size(), 1);
-    QVERIFY2(errorBoxes[0].startsWith("window Zintra Classic 1.03: Read beyond end of file: zintra.dat||And "),
+    QVERIFY2(errorBoxes[0].startsWith(guitest::errorBoxLine("Read beyond end of file: zintra.dat||And ")),
              qPrintable(errorBoxes[0]));
     const int more = errorBoxes[0].section("And ", 1).section(' ', 0, 0).toInt();
     QVERIFY(more >= 15);

@@ -205,7 +205,7 @@ void TestTop10Gui::association_data()
     QTest::newRow("not a TOP10 file") << (row("Bob", 800, 1, 0) + emptyRows(9))
                                       << "window TOP10: This is not a Zintra TOP10 file..." << false;
     QTest::newRow("shorter than ten rows") << (row("Bob", 800, 1, 1998) + emptyRows(2))
-                                           << "window Zintra Classic 1.03: Read beyond end of file" << false;
+                                           << guitest::errorBoxLine("Read beyond end of file") << false;
     QTest::newRow("file not found") << QByteArray() << "window TOP10: File not found. Try again..." << false;
 }
 
@@ -255,7 +255,7 @@ void TestTop10Gui::unwritableTableEndsOnlyTheCommand()
     QDir().rmdir(top10::FileName);
     QCOMPARE(out.size(), 3);
     QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
-    QVERIFY2(out[2].startsWith("window Zintra Classic 1.03: "), qPrintable(out[2]));
+    QVERIFY2(out[2].startsWith(guitest::errorBoxLine("")), qPrintable(out[2]));
     QVERIFY(!fmGame->GameState.GameOn);
     QCOMPARE(fmGame->GameState.Level, 1);  // the reset after game over did not run
     run({"new 0 0"});
@@ -299,7 +299,7 @@ void TestTop10Gui::fullDiskKeepsTheTable()
             out = output_;
         }
     }
-    QVERIFY2(out.last().startsWith("window Zintra Classic 1.03: File too large: zintra.top"), qPrintable(out.join('\n')));
+    QVERIFY2(out.last().startsWith(guitest::errorBoxLine("File too large: zintra.top")), qPrintable(out.join('\n')));
     QCOMPARE(guitest::readAll(top10::FileName), own);
     QCOMPARE(QDir().entryList({"zintra.top*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.top"});
     const QStringList later = run({"key F6"});
@@ -318,7 +318,7 @@ void TestTop10Gui::fullDiskWithoutTableAsksOnce()
     }
     QCOMPARE(out.size(), 3);
     QCOMPARE(out[0], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
-    QVERIFY2(out[1].startsWith("window Zintra Classic 1.03: File too large: zintra.top"), qPrintable(out[1]));
+    QVERIFY2(out[1].startsWith(guitest::errorBoxLine("File too large: zintra.top")), qPrintable(out[1]));
     QCOMPARE(out[2].trimmed(), QStringLiteral("window The table of records:"));
     QVERIFY(!QFile::exists(top10::FileName));
 }
@@ -347,7 +347,7 @@ void TestTop10Gui::readFailureIsNotAMissingFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QStringList>("shown");
-    const QString error = QStringLiteral("window Zintra Classic 1.03: Input/output error: ");
+    const QString error = guitest::errorBoxLine("Input/output error: ");
     // Game over must not take an unreadable table for a missing one and
     // replace it with a fresh one.
     QTest::newRow("game over") << "zintra.top" << QStringList{"tick"}

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace content {
@@ -30,8 +31,6 @@ QImage flagPicture();               // 200 x 100
 QImage iconPicture(int size);       // 16 or 32, with transparency
 QColor blockColour(int colour);     // 1..7
 
-QByteArray bmpBytes(const QImage& image);                 // 24-bit Windows bitmap
-QByteArray icoBytes(const std::vector<QImage>& images);   // Windows icon, 32-bit images
 
 // Sounds (Sounds.cpp): 16-bit mono PCM WAVE files.
 QByteArray boomSound();
@@ -43,7 +42,15 @@ QByteArray congSound();
 // Music (Music.cpp): a standard MIDI file.
 QByteArray backgroundMusic();
 
-// A contact sheet of every picture at twice its size with its name.
+// A contact sheet of every picture at twice its size with its name (Sheet.cpp).
 QImage contactSheet();
+
+// The file formats (Encoders.cpp).
+QByteArray bmpBytes(const QImage& image);                 // 24-bit Windows bitmap
+QByteArray icoBytes(const std::vector<QImage>& images);   // Windows icon, 32-bit images
+QByteArray wavBytes(const std::vector<std::int16_t>& points, int rate);  // 16-bit mono PCM WAVE
+QByteArray midiVariableLength(std::uint32_t value);       // a delta time or a length
+QByteArray midiTrackChunk(const QByteArray& body);         // "MTrk", length, body
+QByteArray midiHeaderChunk(int format, int tracks, int division);  // "MThd"
 
 }  // namespace content

@@ -47,24 +47,14 @@ public:
                          [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
         QByteArray body;
         int now = 0;
-        auto vlq = [&](int value) {
-            QByteArray v;
-            v.prepend(char(value & 0x7f));
-            while ((value >>= 7) > 0)
-                v.prepend(char((value & 0x7f) | 0x80));
-            body += v;
-        };
         for (const Event& e : events) {
-            vlq(e.tick - now);
+            body += midiVariableLength(std::uint32_t(e.tick - now));
             now = e.tick;
             body += e.bytes;
         }
-        vlq(std::max(0, endTick - now));
+        body += midiVariableLength(std::uint32_t(std::max(0, endTick - now)));
         body += QByteArray("\xFF\x2F\x00", 3);
-        QByteArray out("MTrk");
-        for (int i = 3; i >= 0; --i)
-            out.append(char((body.size() >> (8 * i)) & 0xff));
-        return out + body;
+        return midiTrackChunk(body);
     }
 
 private:
@@ -178,9 +168,7 @@ QByteArray backgroundMusic()
                 accompaniment.note(2, barStart + beat * Division, Division - 60, pitch, beat == 1 ? 64 : 56);
     }
 
-    QByteArray file("MThd");
-    file += QByteArray("\x00\x00\x00\x06\x00\x01\x00\x04", 8);  // format 1, four tracks
-    file.append(char(Division >> 8)).append(char(Division & 0xff));
+    QByteArray file = midiHeaderChunk(1, 4, Division);
     file += conductor.chunk(endTick);
     file += lead.chunk(endTick);
     file += bass.chunk(endTick);

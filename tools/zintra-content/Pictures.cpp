@@ -3,14 +3,13 @@
 #include "core/content/Layout.h"
 #include "core/content/Members.h"
 #include "core/rules/Glass.h"
+#include "core/Version.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QtEndian>
 #include <array>
 
 namespace content {
@@ -166,7 +165,8 @@ QImage splashPicture()
     p.setFont(font("Liberation Sans", 22, true, true));
     shadowText(p, QRect(16, 62, 180, 30), Qt::AlignLeft | Qt::AlignVCenter, "Classic", Qt::white);
     p.setFont(font("Liberation Sans", 11, false));
-    shadowText(p, QRect(18, 100, 160, 18), Qt::AlignLeft | Qt::AlignVCenter, "version 1.03", QColor(0xc8, 0xd4, 0xf0));
+    shadowText(p, QRect(18, 100, 160, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("version %1").arg(version::Number), QColor(0xc8, 0xd4, 0xf0));
     p.setPen(QColor(0x5d, 0x72, 0xa6));
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return image;
@@ -303,121 +303,6 @@ QImage iconPicture(int size)
     for (int i = 0; i < 3; ++i)
         drawBlock(p, QRect(t + QPoint(i * c, c), QSize(c, c)), blockColour(3));
     return image;
-}
-
-QByteArray bmpBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return bytes;
-}
-
-QByteArray icoBytes(const std::vector<QImage>& images)
-{
-    auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-    auto le32 = [](QByteArray& b, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xff));
-    };
-    std::vector<QByteArray> bodies;
-    for (const QImage& source : images) {
-        const QImage img = source.convertToFormat(QImage::Format_ARGB32);
-        const int w = img.width(), h = img.height();
-        const int maskStride = ((w + 31) / 32) * 4;
-        QByteArray body;
-        le32(body, 40);
-        le32(body, quint32(w));
-        le32(body, quint32(h * 2));  // colour and mask halves
-        le16(body, 1);
-        le16(body, 32);
-        le32(body, 0);
-        le32(body, quint32(w * h * 4 + maskStride * h));
-        le32(body, 0);
-        le32(body, 0);
-        le32(body, 0);
-        le32(body, 0);
-        for (int y = h - 1; y >= 0; --y)
-            for (int x = 0; x < w; ++x) {
-                const QRgb px = img.pixel(x, y);
-                body.append(char(qBlue(px))).append(char(qGreen(px))).append(char(qRed(px))).append(char(qAlpha(px)));
-            }
-        for (int y = h - 1; y >= 0; --y) {
-            QByteArray row(maskStride, '\0');
-            for (int x = 0; x < w; ++x)
-                if (qAlpha(img.pixel(x, y)) < 128)
-                    row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-            body += row;
-        }
-        bodies.push_back(body);
-    }
-    QByteArray out;
-    le16(out, 0);
-    le16(out, 1);
-    le16(out, int(images.size()));
-    quint32 offset = 6 + 16 * quint32(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        out.append(char(images[i].width() & 0xff)).append(char(images[i].height() & 0xff));
-        out.append('\0').append('\0');
-        le16(out, 1);
-        le16(out, 32);
-        le32(out, quint32(bodies[i].size()));
-        le32(out, offset);
-        offset += quint32(bodies[i].size());
-    }
-    for (const QByteArray& b : bodies)
-        out += b;
-    return out;
-}
-
-QImage contactSheet()
-{
-    struct Entry {
-        QString name;
-        QImage image;
-    };
-    std::vector<Entry> entries = {{member::Splash, splashPicture()},    {member::Title, titlePicture()},
-                                  {member::Pause, pausePicture()},      {member::Top10, top10Picture()},
-                                  {member::Flag, flagPicture()},        {member::Icon + " 32", iconPicture(32)},
-                                  {member::Icon + " 16", iconPicture(16)}};
-    for (int i = 0; i < member::CellPictureCount; ++i)
-        entries.push_back({member::cell(i), cellPicture(i)});
-
-    const int margin = 16, labelHeight = 18;
-    // Lay the pictures out in rows no wider than 1200 pixels.
-    std::vector<QRect> places;
-    int x = margin, y = margin, rowHeight = 0, width = 0;
-    for (const Entry& e : entries) {
-        const QSize s = e.image.size() * 2;
-        const int w = std::max(s.width(), 110);
-        if (x + w > 1200 - margin) {
-            x = margin;
-            y += rowHeight + labelHeight + margin;
-            rowHeight = 0;
-        }
-        places.push_back(QRect(QPoint(x, y), s));
-        x += w + margin;
-        rowHeight = std::max(rowHeight, s.height());
-        width = std::max(width, x);
-    }
-    QImage sheet(width, y + rowHeight + labelHeight + margin, QImage::Format_RGB32);
-    sheet.fill(QColor(0x30, 0x30, 0x30));
-    QPainter p(&sheet);
-    p.setFont(font("Liberation Sans", 12, false));
-    p.setPen(Qt::white);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        // a checkerboard shows the icon's transparency
-        p.setClipRect(places[i]);
-        for (int cy = 0; cy < places[i].height(); cy += 8)
-            for (int cx = 0; cx < places[i].width(); cx += 8)
-                p.fillRect(QRect(places[i].topLeft() + QPoint(cx, cy), QSize(8, 8)),
-                           ((cx + cy) / 8) % 2 ? QColor(0x80, 0x80, 0x80) : QColor(0xa0, 0xa0, 0xa0));
-        p.drawImage(places[i], entries[i].image);  // pixel doubling, no smoothing
-        p.setClipping(false);
-        p.drawText(QRect(places[i].left(), places[i].bottom() + 2, 200, labelHeight), Qt::AlignLeft, entries[i].name);
-    }
-    return sheet;
 }
 
 }  // namespace content

@@ -80,29 +80,11 @@ QByteArray toWav(Samples s)
         peak = std::max(peak, std::abs(v));
     const double gain = peak > 0 ? 0.89 / peak : 0;
 
-    QByteArray pcm;
-    pcm.reserve(int(s.size() * 2));
-    for (double v : s) {
-        const auto sample = std::int16_t(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767));
-        pcm.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
-    }
-    auto le = [](QByteArray& b, quint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b.append(char((v >> (8 * i)) & 0xff));
-    };
-    QByteArray wav("RIFF");
-    le(wav, quint32(36 + pcm.size()), 4);
-    wav += "WAVEfmt ";
-    le(wav, 16, 4);
-    le(wav, 1, 2);         // PCM
-    le(wav, 1, 2);         // mono
-    le(wav, Rate, 4);
-    le(wav, Rate * 2, 4);  // bytes per second
-    le(wav, 2, 2);         // block align
-    le(wav, 16, 2);        // bits per sample
-    wav += "data";
-    le(wav, quint32(pcm.size()), 4);
-    return wav + pcm;
+    std::vector<std::int16_t> points;
+    points.reserve(s.size());
+    for (double v : s)
+        points.push_back(std::int16_t(std::lround(std::clamp(v * gain, -1.0, 1.0) * 32767)));
+    return wavBytes(points, Rate);
 }
 
 double noteFreq(int midiNote)

@@ -46,13 +46,13 @@ Driver::Driver(Application& application, std::function<void(const QString&)> out
         return std::optional<std::optional<QString>>(fileAnswer_);
     };
     seams_ = std::make_unique<ScopedSeams>(std::move(installed));
-    windows_ = std::make_unique<app::Windows>(application);
+    session_ = std::make_unique<app::Session>(application);
     fmGame->show();
 }
 
 Driver::~Driver()
 {
-    windows_.reset();
+    session_.reset();
     app::releaseFolder();
     seams_.reset();
 }
@@ -193,52 +193,55 @@ std::optional<QString> Driver::execute(const QString& rawLine)
     if (line.isEmpty() || line.startsWith('#'))
         return std::nullopt;
     const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-    const QStringList args = words.mid(1);
-    const QString rest = line.section(' ', 1, -1, QString::SectionSkipEmpty);
-    auto& s = windows_->state;
+    const Line parsed{words.mid(1), line.section(' ', 1, -1, QString::SectionSkipEmpty), line};
+    for (const Command& c : commands_) {
+        if (words[0] != QLatin1String(c.name))
+            continue;
+        if (parsed.args.size() < c.minArgs || (c.maxArgs >= 0 && parsed.args.size() > c.maxArgs))
+            return QStringLiteral("usage: %1").arg(QLatin1String(c.usage));
+        return c.run(parsed);
+    }
+    return QStringLiteral("unknown command \"%1\"").arg(words[0]);
+}
 
+std::vector<Driver::Command> Driver::makeCommands()
+{
     using Result = std::optional<QString>;
-    struct Command {
-        const char* name;
-        int minArgs, maxArgs;  // -1: any number
-        const char* usage;
-        std::function<Result()> run;
-    };
-    const Command commands[] = {
-        {"seed", 1, 1, "seed N", [&]() -> Result {
+    return {
+        {"seed", 1, 1, "seed N", [this](const Line& l) -> Result {
              bool ok = false;
-             const uint seed = args[0].toUInt(&ok);
+             const uint seed = l.args[0].toUInt(&ok);
              if (!ok)
-                 return QStringLiteral("seed must be a whole number from 0 to 4294967295, not \"%1\"").arg(args[0]);
+                 return QStringLiteral("seed must be a whole number from 0 to 4294967295, not \"%1\"").arg(l.args[0]);
              fmGame->injectSeed(seed);
              return std::nullopt;
          }},
-        {"level", 1, 1, "level N", [&]() -> Result {
+        {"level", 1, 1, "level N", [this](const Line& l) -> Result {
              int level = 0;
-             if (auto error = readNumber(args[0], "the level", 1, 10, level))
+             if (auto error = readNumber(l.args[0], "the level", 1, 10, level))
                  return error;
              fmNew->rgLevel->setItemIndex(level - 1);
              return std::nullopt;
          }},
-        {"option", 2, 2, "option NAME on|off", [&]() -> Result {
+        {"option", 2, 2, "option NAME on|off", [this](const Line& l) -> Result {
              const QHash<QString, QCheckBox*> boxes = {{"next", fmNew->cbNext},     {"colors", fmNew->cbColors},
                                                        {"random", fmNew->cbRndColor}, {"dropkey", fmNew->cbDownKey},
                                                        {"turbo", fmNew->cbTurbo},   {"rules", fmNew->cbRules}};
-             if (!boxes.contains(args[0]))
-                 return QStringLiteral("unknown option \"%1\" (next, colors, random, dropkey, turbo, rules)").arg(args[0]);
-             if (args[1] != "on" && args[1] != "off")
-                 return QStringLiteral("an option is \"on\" or \"off\", not \"%1\"").arg(args[1]);
-             boxes[args[0]]->setChecked(args[1] == "on");
+             if (!boxes.contains(l.args[0]))
+                 return QStringLiteral("unknown option \"%1\" (next, colors, random, dropkey, turbo, rules)").arg(l.args[0]);
+             if (l.args[1] != "on" && l.args[1] != "off")
+                 return QStringLiteral("an option is \"on\" or \"off\", not \"%1\"").arg(l.args[1]);
+             boxes[l.args[0]]->setChecked(l.args[1] == "on");
              return std::nullopt;
          }},
-        {"new", 0, 2, "new [CUR NEXT]", [&]() -> Result {
-             if (args.size() == 1)
+        {"new", 0, 2, "new [CUR NEXT]", [this](const Line& l) -> Result {
+             if (l.args.size() == 1)
                  return QStringLiteral("new takes both figures or none");
              int current = 0, next = 0;
-             if (args.size() == 2) {
-                 if (auto error = readNumber(args[0], "the first figure", 0, 6, current))
+             if (l.args.size() == 2) {
+                 if (auto error = readNumber(l.args[0], "the first figure", 0, 6, current))
                      return error;
-                 if (auto error = readNumber(args[1], "the next figure", 0, 6, next))
+                 if (auto error = readNumber(l.args[1], "the next figure", 0, 6, next))
                      return error;
                  fmGame->injectFirstFigures(current, next);
              }
@@ -248,7 +251,7 @@ std::optional<QString> Driver::execute(const QString& rawLine)
              scriptedNew_ = false;
              return std::nullopt;
          }},
-        {"newcancel", 0, 0, "newcancel", [&]() -> Result {
+        {"newcancel", 0, 0, "newcancel", [this](const Line&) -> Result {
              newAnswer_ = NewAnswer::Cancel;
              scriptedNew_ = true;
              fmGame->sbNewGameClick();
@@ -256,91 +259,83 @@ std::optional<QString> Driver::execute(const QString& rawLine)
              newAnswer_ = NewAnswer::Play;
              return std::nullopt;
          }},
-        {"next", 1, 1, "next F", [&]() -> Result {
+        {"next", 1, 1, "next F", [this](const Line& l) -> Result {
              int figure = 0;
-             if (auto error = readNumber(args[0], "the figure", 0, 6, figure))
+             if (auto error = readNumber(l.args[0], "the figure", 0, 6, figure))
                  return error;
-             s.NextFig = std::int8_t(figure);
+             session_->state.NextFig = std::int8_t(figure);
              return std::nullopt;
          }},
-        {"row", 2, 2, "row R CELLS", [&]() -> Result {
+        {"row", 2, 2, "row R CELLS", [this](const Line& l) -> Result {
              int row = 0;
-             if (auto error = readNumber(args[0], "the row", 0, 15, row))
+             if (auto error = readNumber(l.args[0], "the row", 0, 15, row))
                  return error;
-             if (args[1].size() != GlassColumns)
-                 return QStringLiteral("a row has 8 cells, not %1").arg(args[1].size());
+             if (l.args[1].size() != GlassColumns)
+                 return QStringLiteral("a row has 8 cells, not %1").arg(l.args[1].size());
              for (int c = 0; c < GlassColumns; ++c)
-                 if (args[1][c] != '.' && (args[1][c] < '1' || args[1][c] > '7'))
-                     return QStringLiteral("row cells are '.' or '1'..'7', not '%1'").arg(args[1][c]);
+                 if (l.args[1][c] != '.' && (l.args[1][c] < '1' || l.args[1][c] > '7'))
+                     return QStringLiteral("row cells are '.' or '1'..'7', not '%1'").arg(l.args[1][c]);
              for (int c = 0; c < GlassColumns; ++c)
-                 s.cell(c, row) = args[1][c] == '.' ? 0 : std::uint8_t(args[1][c].unicode() - '0');
+                 session_->state.cell(c, row) = l.args[1][c] == '.' ? 0 : std::uint8_t(l.args[1][c].unicode() - '0');
              fmGame->pbFieldPaint();
              return std::nullopt;
          }},
-        {"keydown", 1, 1, "keydown KEY", [&]() -> Result {
+        {"keydown", 1, 1, "keydown KEY", [this](const Line& l) -> Result {
              QString error;
-             return key(args[0], true, false, error) ? Result() : Result(error);
+             return key(l.args[0], true, false, error) ? Result() : Result(error);
          }},
-        {"keyup", 1, 1, "keyup KEY", [&]() -> Result {
+        {"keyup", 1, 1, "keyup KEY", [this](const Line& l) -> Result {
              QString error;
-             return key(args[0], false, true, error) ? Result() : Result(error);
+             return key(l.args[0], false, true, error) ? Result() : Result(error);
          }},
-        {"key", 1, 1, "key KEY", [&]() -> Result {
+        {"key", 1, 1, "key KEY", [this](const Line& l) -> Result {
              QString error;
-             return key(args[0], true, true, error) ? Result() : Result(error);
+             return key(l.args[0], true, true, error) ? Result() : Result(error);
          }},
-        {"tick", 0, 1, "tick [N]", [&]() -> Result {
+        {"tick", 0, 1, "tick [N]", [this](const Line& l) -> Result {
              int count = 1;
-             if (args.size() == 1)
-                 if (auto error = readNumber(args[0], "the number of ticks", 1, 1000000, count))
+             if (l.args.size() == 1)
+                 if (auto error = readNumber(l.args[0], "the number of ticks", 1, 1000000, count))
                      return error;
              for (int i = 0; i < count; ++i)
                  fmGame->tZintra.fire();
              return std::nullopt;
          }},
-        {"deactivate", 0, 0, "deactivate", [&]() -> Result {
+        {"deactivate", 0, 0, "deactivate", [this](const Line&) -> Result {
              if (auto& handler = Application::instance()->onDeactivate)
                  handler();
              return std::nullopt;
          }},
-        {"name", 1, -1, "name TEXT", [&]() -> Result {
-             name_ = rest;
+        {"name", 1, -1, "name TEXT", [this](const Line& l) -> Result {
+             name_ = l.rest;
              return std::nullopt;
          }},
-        {"save", 1, -1, "save SLOT [NAME]", [&]() -> Result {
+        {"save", 1, -1, "save SLOT [NAME]", [this](const Line& l) -> Result {
              int slot = 0;
-             if (auto error = readNumber(args[0], "the slot", 1, 5, slot))
+             if (auto error = readNumber(l.args[0], "the slot", 1, 5, slot))
                  return error;
              slotAnswer_ = slot;
-             savedNameAnswer_ = line.section(' ', 2, -1, QString::SectionSkipEmpty);
+             savedNameAnswer_ = l.line.section(' ', 2, -1, QString::SectionSkipEmpty);
              fmGame->sbSaveClick();
              slotAnswer_.reset();
              savedNameAnswer_.reset();
              return std::nullopt;
          }},
-        {"load", 1, 1, "load SLOT", [&]() -> Result {
+        {"load", 1, 1, "load SLOT", [this](const Line& l) -> Result {
              int slot = 0;
-             if (auto error = readNumber(args[0], "the slot", 1, 5, slot))
+             if (auto error = readNumber(l.args[0], "the slot", 1, 5, slot))
                  return error;
              slotAnswer_ = slot;
              fmGame->sbLoadClick();
              slotAnswer_.reset();
              return std::nullopt;
          }},
-        {"dump", 0, 0, "dump", [&]() -> Result {
+        {"dump", 0, 0, "dump", [this](const Line&) -> Result {
              for (const QString& l : dump())
                  print(l);
              return std::nullopt;
          }},
     };
-    for (const Command& c : commands) {
-        if (words[0] != QLatin1String(c.name))
-            continue;
-        if (args.size() < c.minArgs || (c.maxArgs >= 0 && args.size() > c.maxArgs))
-            return QStringLiteral("usage: %1").arg(QLatin1String(c.usage));
-        return c.run();
-    }
-    return QStringLiteral("unknown command \"%1\"").arg(words[0]);
 }
 
 std::optional<QString> Driver::runScript(const QStringList& lines)
@@ -353,7 +348,7 @@ std::optional<QString> Driver::runScript(const QStringList& lines)
 
 QStringList Driver::dump() const
 {
-    const auto& s = windows_->state;
+    const auto& s = session_->state;
     QStringList lines;
     for (int r = 0; r < GlassRows; ++r) {
         QString row;

@@ -10,9 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace app {
-class Windows;
+class Session;
 }
 namespace platform {
 class Application;
@@ -45,6 +46,23 @@ public:
 private:
     void answerModal(platform::Form* form);
     std::optional<QString> execute(const QString& line);
+
+    // The script's commands, made once: each checks its arguments' count,
+    // then runs with the line's words after the command (args), the text
+    // after the command (rest) and the whole line.
+    struct Line {
+        QStringList args;
+        QString rest;
+        QString line;
+    };
+    struct Command {
+        const char* name;
+        int minArgs, maxArgs;  // -1: any number
+        const char* usage;
+        std::function<std::optional<QString>(const Line&)> run;
+    };
+    std::vector<Command> makeCommands();
+    const std::vector<Command> commands_ = makeCommands();
     void print(const QString& line);
     bool key(const QString& name, bool down, bool up, QString& error);
 
@@ -59,7 +77,7 @@ private:
     std::optional<QString> fileAnswer_;
     // Installed before the windows are made and removed after they are gone.
     std::unique_ptr<platform::ScopedSeams> seams_;
-    std::unique_ptr<app::Windows> windows_;
+    std::unique_ptr<app::Session> session_;
 };
 
 }  // namespace sim

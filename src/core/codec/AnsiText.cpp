@@ -1,6 +1,6 @@
 #include "core/codec/AnsiText.h"
+#include "core/system/Report.h"
 
-#include <cstdio>
 
 #include <QRegularExpression>
 #include <cerrno>
@@ -74,8 +74,9 @@ int activeCodePage()
         return fromEnv;
     const int fromLocale = codePageForLocale(QLocale::system());
     if (!chosen.isEmpty())
-        std::fprintf(stderr, "ZINTRA_CODEPAGE=%s is not a Windows ANSI code page (1250 to 1258); using %d instead\n",
-                     qPrintable(chosen), fromLocale);
+        platform::reportError(QStringLiteral("ZINTRA_CODEPAGE=%1 is not a Windows ANSI code page (1250 to 1258); using %2 instead")
+                                  .arg(chosen)
+                                  .arg(fromLocale));
     return fromLocale;
 }
 

@@ -44,15 +44,20 @@ bool namesMatch(const QByteArray& a, const QByteArray& b)
     return foldCase(a) == foldCase(b);
 }
 
+QString soundWorkingFile(int number)
+{
+    return QStringLiteral("wav%1.wav").arg(number);
+}
+
 QString workingFileName(const QString& memberName)
 {
     const QByteArray name = platform::toAnsi(memberName);
     const QByteArray suffix = name.size() >= 3 ? foldCase(name.right(3)) : QByteArray();
     if (suffix == "BMP")
-        return namesMatch(name, "zinico.bmp") ? QStringLiteral("zintra.ico") : QStringLiteral("zinazin.bmp");
+        return namesMatch(name, "zinico.bmp") ? IconWorkingFile : PictureWorkingFile;
     if (suffix == "MID")
-        return QStringLiteral("mid1.mid");
-    const QString wav = QStringLiteral("wav%1.wav").arg(int(WavCounter));
+        return MusicWorkingFile;
+    const QString wav = soundWorkingFile(WavCounter);
     WavCounter = std::int8_t(WavCounter + 1);
     return wav;
 }
@@ -70,7 +75,7 @@ public:
     {
         std::array<std::uint8_t, EntrySize> bytes;
         if (file_.read(reinterpret_cast<char*>(bytes.data()), EntrySize) != EntrySize)
-            throw IoError(QStringLiteral("Read beyond end of file"), name_);
+            throw IoError(platform::ReadBeyondEndOfFile, name_);
         return decodeEntry(bytes.data());
     }
 
@@ -125,7 +130,7 @@ QString expandFrom(const QString& archiveName, const QString& memberName)
     static std::array<char, CopyBlockSize> buffer;
     auto copy = [&](qint64 count) {
         if (data.file().read(buffer.data(), count) != count)
-            throw IoError(QStringLiteral("Read beyond end of file"), archiveName);
+            throw IoError(platform::ReadBeyondEndOfFile, archiveName);
         platform::writeAll(out, buffer.data(), count, workName);
     };
     for (qint64 block = 0; block < foundSize / CopyBlockSize; ++block)

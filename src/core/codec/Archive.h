@@ -34,6 +34,15 @@ void encodeEntry(const TArchiveEntry& entry, std::uint8_t* bytes);
 // Compares two member names with only the letters a..z folded to upper case.
 bool namesMatch(const QByteArray& a, const QByteArray& b);
 
+// The working files members are extracted to, all in the current directory:
+// every picture goes to one file, loaded before the next extraction; the icon
+// and the music to one each; each sound to a numbered file of its own.
+inline const QString PictureWorkingFile = QStringLiteral("zinazin.bmp");
+inline const QString IconWorkingFile = QStringLiteral("zintra.ico");
+inline const QString MusicWorkingFile = QStringLiteral("mid1.mid");
+constexpr int SoundWorkingFiles = 5;  // wav0.wav .. wav4.wav, one per effect
+QString soundWorkingFile(int number);
+
 // The working file a member name is extracted to; advances WavCounter for names
 // that are neither pictures nor MIDI.
 QString workingFileName(const QString& memberName);

@@ -1,4 +1,5 @@
 #include "core/codec/MidiFile.h"
+#include "core/codec/Coding.h"
 
 #include <algorithm>
 
@@ -20,12 +21,21 @@ public:
         }
         return static_cast<unsigned char>(data_[pos_++]);
     }
+    // A big-endian number of 2, 3 or 4 bytes; 0 past the end.
     std::uint32_t be(int bytes)
     {
-        std::uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = v << 8 | std::uint32_t(byte());
-        return v;
+        if (end_ - pos_ < bytes) {
+            pos_ = end_;
+            ok_ = false;
+            return 0;
+        }
+        const char* p = data_.constData() + pos_;
+        pos_ += bytes;
+        if (bytes == 2)
+            return readBE16(p);
+        if (bytes == 4)
+            return readBE32(p);
+        return std::uint32_t(readBE16(p)) << 8 | static_cast<unsigned char>(p[2]);
     }
     std::uint32_t vlq()
     {

@@ -1,6 +1,9 @@
 #include "core/codec/SavedGame.h"
 
 #include "core/codec/Coding.h"
+#include "core/rules/Glass.h"
+#include "core/system/Files.h"
+#include "core/system/IoError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,9 +27,9 @@ QByteArray encode(const TSavedGame& g)
     platform::writeI32(p + LevelOffset, g.Level);
     std::memcpy(p + GlassOffset, g.Glass.data(), GlassSize);
     platform::writeI32(p + MarkerOffset, g.Marker);
-    const std::int32_t flags[] = {g.ShowNext, g.Colors, g.RandomColor, g.SuperLevel, g.ClassicRules, g.DropKey};
+    const bool flags[] = {g.ShowNext, g.Colors, g.RandomColor, g.SuperLevel, g.ClassicRules, g.DropKey};
     for (int i = 0; i < 6; ++i)
-        platform::writeI32(p + FlagsOffset + 4 * i, flags[i]);
+        platform::writeFlag(p + FlagsOffset + 4 * i, flags[i]);
     p[NextFigOffset] = Byte(g.NextFig);
     p[CurFigOffset] = Byte(g.CurFig);
     p[FigRotOffset] = Byte(g.FigRot);
@@ -47,9 +50,9 @@ TSavedGame decode(const QByteArray& bytes)
     g.Level = platform::readI32(p + LevelOffset);
     std::memcpy(g.Glass.data(), p + GlassOffset, GlassSize);
     g.Marker = platform::readI32(p + MarkerOffset);
-    std::int32_t* flags[] = {&g.ShowNext, &g.Colors, &g.RandomColor, &g.SuperLevel, &g.ClassicRules, &g.DropKey};
+    bool* flags[] = {&g.ShowNext, &g.Colors, &g.RandomColor, &g.SuperLevel, &g.ClassicRules, &g.DropKey};
     for (int i = 0; i < 6; ++i)
-        *flags[i] = platform::readI32(p + FlagsOffset + 4 * i);
+        *flags[i] = platform::readFlag(p + FlagsOffset + 4 * i);
     g.NextFig = std::int8_t(p[NextFigOffset]);
     g.CurFig = std::int8_t(p[CurFigOffset]);
     g.FigRot = std::int8_t(p[FigRotOffset]);
@@ -74,6 +77,88 @@ bool playable(const TSavedGame& g)
     const bool position = g.FigRow >= -1 && g.FigRow < GlassRows && g.FigCol >= -GlassColumns
         && g.FigCol < GlassColumns;
     return figures && cells && counters && position && g.Interval > 0 && g.Interval <= SlowestInterval;
+}
+
+bool figureFits(const TSavedGame& g)
+{
+    TGameState probe;
+    probe.Glass = g.Glass;
+    probe.CurFig = g.CurFig;
+    probe.FigRot = g.FigRot;
+    probe.FigCol = g.FigCol;
+    probe.FigRow = g.FigRow + 1;
+    return rules::figureInPlace(probe);
+}
+
+std::optional<TSavedGame> readSlot(int slot)
+{
+    const QString file = slotFileName(slot);
+    const auto bytes = platform::readFileHeadIfAny(file, RecordSize);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->size() < RecordSize)
+        throw platform::IoError(platform::ReadBeyondEndOfFile, file);
+    const TSavedGame g = decode(*bytes);
+    if (!playable(g) || !figureFits(g))
+        throw platform::IoError(QStringLiteral("The saved game is damaged"), file);
+    return g;
+}
+
+std::optional<QByteArray> slotName(int slot)
+{
+    const auto bytes = platform::readFileHeadIfAny(slotFileName(slot), RecordSize);
+    if (!bytes || bytes->size() < RecordSize)
+        return std::nullopt;
+    return decode(*bytes).Name;
+}
+
+TSavedGame fromGame(const QByteArray& name, const TGameState& s, const GameOptions& o, int interval)
+{
+    TSavedGame g;
+    g.Name = name;
+    g.Score = s.Score;
+    g.Lines = s.Lines;
+    g.Level = s.Level;
+    g.Marker = SavedGameMarker;
+    g.ShowNext = o.ShowNextFigure;
+    g.Colors = o.ColorFigures;
+    g.RandomColor = o.RandomColor;
+    g.SuperLevel = o.SuperLevel;
+    g.ClassicRules = o.ClassicRules;
+    g.DropKey = o.DropWhileKeyPressed;
+    g.NextFig = s.NextFig;
+    g.CurFig = s.CurFig;
+    g.FigRot = s.FigRot;
+    g.FigCol = s.FigCol;
+    g.FigRow = s.FigRow - 1;
+    g.Interval = interval;
+    g.LevelLines = s.LevelLines;
+    TGameState withoutFigure = s;
+    FErase(withoutFigure);
+    g.Glass = withoutFigure.Glass;
+    return g;
+}
+
+void resume(const TSavedGame& g, TGameState& s, GameOptions& o)
+{
+    s.Score = g.Score;
+    s.Lines = g.Lines;
+    s.Level = g.Level;
+    o.ShowNextFigure = g.ShowNext;
+    o.ColorFigures = g.Colors;
+    o.RandomColor = g.RandomColor;
+    o.SuperLevel = g.SuperLevel;
+    o.ClassicRules = g.ClassicRules;
+    o.DropWhileKeyPressed = g.DropKey;
+    s.NextFig = g.NextFig;
+    s.CurFig = g.CurFig;
+    s.FigRot = g.FigRot;
+    s.FigCol = g.FigCol;
+    s.FigRow = g.FigRow;
+    s.LevelLines = g.LevelLines;
+    s.ResumeInterval = g.Interval;
+    s.Glass = g.Glass;
+    s.GameLoaded = true;
 }
 
 }  // namespace savedgame

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The value every saved game carries after its glass; a load does not check it.
 constexpr std::int32_t SavedGameMarker = 1998;
@@ -19,8 +20,9 @@ struct TSavedGame {
     std::int32_t Level = 0;
     std::array<std::uint8_t, GlassSize> Glass{};
     std::int32_t Marker = SavedGameMarker;
-    // The six options as stored: 0 unticked, anything else ticked.
-    std::int32_t ShowNext = 0, Colors = 0, RandomColor = 0, SuperLevel = 0, ClassicRules = 0, DropKey = 0;
+    // The six options, stored as flags (any nonzero value reads as ticked).
+    bool ShowNext = false, Colors = false, RandomColor = false, SuperLevel = false, ClassicRules = false,
+         DropKey = false;
     std::int8_t NextFig = 0;
     std::int8_t CurFig = 0;
     std::int8_t FigRot = 0;
@@ -47,5 +49,24 @@ TSavedGame decode(const QByteArray& bytes);  // at least RecordSize bytes
 // cells 0..7, counters, level and the figure's row and column in their ranges
 // and a timer interval the game uses. Anything else comes from a damaged file.
 bool playable(const TSavedGame& game);
+// Whether the falling figure stands one row below the stored row, inside the
+// glass and on empty cells, as play left it.
+bool figureFits(const TSavedGame& game);
+// Reads a slot: nothing for an empty slot (no file). A file shorter than one
+// record, or one whose record is not playable or whose figure does not fit,
+// throws IoError and stays on disk.
+std::optional<TSavedGame> readSlot(int slot);
+// The name a slot's record holds, for the chooser; nothing for an empty slot or
+// a file shorter than one record. A file that cannot be read throws IoError.
+std::optional<QByteArray> slotName(int slot);
+
+// The record of a running game under `name`: its counters, its figures, the
+// options it is played with and the game timer's interval. The glass is stored
+// without the falling figure, and the figure's row one above where it stands.
+TSavedGame fromGame(const QByteArray& name, const TGameState& state, const GameOptions& options, int interval);
+// Takes a playable, fitting record into the game: counters, figures, glass and
+// the interval to resume with go into `state` (marked as loaded; the resume
+// runs one fall step), the six options into `options` (the start level stays).
+void resume(const TSavedGame& game, TGameState& state, GameOptions& options);
 
 }  // namespace savedgame

@@ -37,11 +37,29 @@ TSettingsRecord decode(const QByteArray& bytes)
     return r;
 }
 
+TBossOptions bossOptions(const TSettingsRecord& r)
+{
+    return {r.BossEnabled != 0, r.BossTitle, r.BossIconFile};
+}
+
+TSettingsRecord fromGame(int top, int left, std::int32_t effectsOn, std::int32_t musicOn, const TBossOptions& boss)
+{
+    TSettingsRecord r;
+    r.Top = top;
+    r.Left = left;
+    r.EffectsOn = effectsOn;
+    r.MusicOn = musicOn;
+    r.BossTitle = platform::leftCodePoints(boss.BossTitle, StringCapacity);
+    r.BossIconFile = platform::leftCodePoints(boss.BossIconFile, StringCapacity);
+    r.BossEnabled = boss.BossEnabled ? -1 : 0;
+    return r;
+}
+
 TSettingsRecord read(const QString& fileName)
 {
     const QByteArray bytes = platform::readFileHead(fileName, RecordSize);
     if (bytes.size() < RecordSize)
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), fileName);
+        throw platform::IoError(platform::ReadBeyondEndOfFile, fileName);
     return decode(bytes);
 }
 

@@ -17,6 +17,13 @@ struct TSettingsRecord {
     std::int32_t BossEnabled = 0;
 };
 
+// The title and icon the minimised game wears when the boss option is on.
+struct TBossOptions {
+    bool BossEnabled = false;
+    QString BossTitle = QStringLiteral("MS Word - for example...");
+    QString BossIconFile = QStringLiteral("Not assigned. MSWORD.ICO - for example...");
+};
+
 namespace settings {
 
 inline const QString FileName = QStringLiteral("zintra.zin");
@@ -35,6 +42,13 @@ static_assert(BossEnabledOffset + 4 == RecordSize);
 QByteArray encode(const TSettingsRecord& record);
 // `bytes` holds at least RecordSize bytes.
 TSettingsRecord decode(const QByteArray& bytes);
+
+// The boss options a record holds.
+TBossOptions bossOptions(const TSettingsRecord& record);
+// The record of a closing game: its window's top left corner, the two sound
+// switches as the game holds them, and the boss options, the texts cut to the
+// field's capacity.
+TSettingsRecord fromGame(int top, int left, std::int32_t effectsOn, std::int32_t musicOn, const TBossOptions& boss);
 
 // Reads the first record of the file; throws IoError when the file is shorter
 // than one record or cannot be read.

@@ -1,9 +1,11 @@
 #include "core/codec/SoundFont.h"
+#include "core/codec/Coding.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -17,23 +19,47 @@ constexpr int GenSampleId = 53;
 // Zero points that must follow every sample in the sample chunk.
 constexpr std::uint32_t SampleGuard = 46;
 
+// The records of the preset data, as offsets into each record.
+namespace phdr {  // preset header: name[20], preset, bank, bag index, library, genre, morphology
+constexpr std::uint32_t Program = 20, Bank = 22, Bag = 24, Size = 38;
+static_assert(Bag + 2 + 3 * 4 == Size);
+}  // namespace phdr
+namespace inst {  // instrument header: name[20], bag index
+constexpr std::uint32_t Bag = 20, Size = 22;
+static_assert(Bag + 2 == Size);
+}  // namespace inst
+namespace bag {  // a zone: its first generator and first modulator
+constexpr std::uint32_t Gen = 0, Mod = 2, Size = 4;
+static_assert(Mod + 2 == Size);
+}  // namespace bag
+namespace gen {  // a generator: which one, its amount
+constexpr std::uint32_t Oper = 0, Amount = 2, Size = 4;
+static_assert(Amount + 2 == Size);
+}  // namespace gen
+namespace mod {  // a modulator: source, destination generator, amount, amount source, transform
+constexpr std::uint32_t Dest = 2, Size = 10;
+static_assert(Dest + 4 * 2 == Size);
+}  // namespace mod
+namespace shdr {  // sample header: name[20], start, end, loop start, loop end, rate, pitch, correction, link, type
+constexpr std::uint32_t Start = 20, End = 24, LoopStart = 28, LoopEnd = 32, Link = 42, Type = 44, Size = 46;
+static_assert(LoopEnd + 4 + 4 + 1 + 1 == Link && Type + 2 == Size);
+}  // namespace shdr
+
 std::uint16_t u16(const char* p)
 {
-    return std::uint16_t(std::uint8_t(p[0]) | std::uint8_t(p[1]) << 8);
+    return readLE16(p);
 }
 std::uint32_t u32(const char* p)
 {
-    return std::uint32_t(u16(p)) | std::uint32_t(u16(p + 2)) << 16;
+    return readLE32(p);
 }
 void put16(char* p, std::uint32_t v)
 {
-    p[0] = char(v & 0xff);
-    p[1] = char(v >> 8 & 0xff);
+    writeLE16(p, std::uint16_t(v));
 }
 void put32(char* p, std::uint32_t v)
 {
-    put16(p, v & 0xffff);
-    put16(p + 2, v >> 16);
+    writeLE32(p, v);
 }
 
 // One record table of the preset data ("phdr", "pbag", ...): fixed-size
@@ -98,33 +124,47 @@ struct Zones {
               std::uint32_t endBag, int link, const std::map<std::uint32_t, std::uint32_t>& renumber)
     {
         for (std::uint32_t b = firstBag; b < endBag; ++b) {
-            char bag[4];
-            put16(bag, genCount);
-            put16(bag + 2, modCount);
-            bags.append(bag, 4);
-            ++bagCount;
-            const std::uint32_t g0 = u16(bagTable.at(b)), g1 = u16(bagTable.at(b + 1));
+            appendBag();
+            const std::uint32_t g0 = u16(bagTable.at(b) + bag::Gen), g1 = u16(bagTable.at(b + 1) + bag::Gen);
             for (std::uint32_t g = g0; g < g1; ++g) {
-                QByteArray gen(genTable.at(g), 4);
-                if (u16(gen.constData()) == link)
-                    put16(gen.data() + 2, renumber.at(u16(gen.constData() + 2)));
-                gens.append(gen);
+                QByteArray record(genTable.at(g), gen::Size);
+                if (u16(record.constData() + gen::Oper) == link)
+                    put16(record.data() + gen::Amount, renumber.at(u16(record.constData() + gen::Amount)));
+                gens.append(record);
                 ++genCount;
             }
-            const std::uint32_t m0 = u16(bagTable.at(b) + 2), m1 = u16(bagTable.at(b + 1) + 2);
-            mods.append(modTable.at(m0), qsizetype(m1 - m0) * 10);
+            const std::uint32_t m0 = u16(bagTable.at(b) + bag::Mod), m1 = u16(bagTable.at(b + 1) + bag::Mod);
+            mods.append(modTable.at(m0), qsizetype(m1 - m0) * mod::Size);
             modCount += m1 - m0;
         }
     }
     // The closing records of the three lists.
     void close()
     {
-        char bag[4];
-        put16(bag, genCount);
-        put16(bag + 2, modCount);
-        bags.append(bag, 4);
-        gens.append(QByteArray(4, '\0'));
-        mods.append(QByteArray(10, '\0'));
+        appendBag();
+        --bagCount;
+        gens.append(QByteArray(gen::Size, '\0'));
+        mods.append(QByteArray(mod::Size, '\0'));
+    }
+    bool sendToChorus() const
+    {
+        for (qsizetype g = 0; g < gens.size(); g += gen::Size)
+            if (u16(gens.constData() + g + gen::Oper) == GenChorusSend && u16(gens.constData() + g + gen::Amount) != 0)
+                return true;
+        for (qsizetype m = 0; m < mods.size(); m += mod::Size)
+            if (u16(mods.constData() + m + mod::Dest) == GenChorusSend)
+                return true;
+        return false;
+    }
+
+private:
+    void appendBag()
+    {
+        char record[bag::Size];
+        put16(record + bag::Gen, genCount);
+        put16(record + bag::Mod, modCount);
+        bags.append(record, bag::Size);
+        ++bagCount;
     }
 };
 
@@ -140,19 +180,26 @@ bool indicesInOrder(const Table& headers, std::uint32_t bagField, const Table& b
     if (u16(headers.at(headers.count - 1) + bagField) >= bags.count)
         return false;
     for (std::uint32_t b = 0; b + 1 < bags.count; ++b)
-        if (u16(bags.at(b)) > u16(bags.at(b + 1)) || u16(bags.at(b) + 2) > u16(bags.at(b + 1) + 2))
+        if (u16(bags.at(b) + bag::Gen) > u16(bags.at(b + 1) + bag::Gen)
+            || u16(bags.at(b) + bag::Mod) > u16(bags.at(b + 1) + bag::Mod))
             return false;
-    return u16(bags.at(bags.count - 1)) < gens.count && u16(bags.at(bags.count - 1) + 2) < mods.count;
+    return u16(bags.at(bags.count - 1) + bag::Gen) < gens.count && u16(bags.at(bags.count - 1) + bag::Mod) < mods.count;
 }
 
-}  // namespace
+// A font taken apart: its INFO list as it stands, the sample points and the
+// nine record tables of the preset data, their indices checked.
+struct Font {
+    Chunk info;
+    Chunk smpl;
+    Table phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
+};
 
-std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<128>& programs)
+std::optional<Font> readFont(QByteArrayView bytes)
 {
-    const char* data = font.data();
-    if (font.size() < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "sfbk", 4) != 0)
+    const char* data = bytes.data();
+    if (bytes.size() < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "sfbk", 4) != 0)
         return std::nullopt;
-    const std::uint32_t riffLength = std::min<std::uint32_t>(u32(data + 4), std::uint32_t(font.size() - 8));
+    const std::uint32_t riffLength = std::min<std::uint32_t>(u32(data + 4), std::uint32_t(bytes.size() - 8));
     if (riffLength < 4)
         return std::nullopt;
     // The three lists by their types: INFO, sdta, pdta (each with its header).
@@ -177,111 +224,113 @@ std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<
     // 24-bit samples keep their low bytes in a chunk of their own; not cut.
     if (!sdta.count("smpl") || sdta.count("sm24"))
         return std::nullopt;
-    const Chunk smpl = sdta["smpl"];
-    const std::uint32_t points = smpl.length / 2;
 
-    const std::array<std::pair<const char*, std::uint32_t>, 9> layout{{{"phdr", 38},
-                                                                        {"pbag", 4},
-                                                                        {"pmod", 10},
-                                                                        {"pgen", 4},
-                                                                        {"inst", 22},
-                                                                        {"ibag", 4},
-                                                                        {"imod", 10},
-                                                                        {"igen", 4},
-                                                                        {"shdr", 46}}};
-    std::map<std::string, Table> t;
-    for (const auto& [id, size] : layout) {
+    Font font{lists["INFO"], sdta["smpl"], {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    const std::array<std::tuple<const char*, std::uint32_t, Table*>, 9> tables{{{"phdr", phdr::Size, &font.phdr},
+                                                                                {"pbag", bag::Size, &font.pbag},
+                                                                                {"pmod", mod::Size, &font.pmod},
+                                                                                {"pgen", gen::Size, &font.pgen},
+                                                                                {"inst", inst::Size, &font.inst},
+                                                                                {"ibag", bag::Size, &font.ibag},
+                                                                                {"imod", mod::Size, &font.imod},
+                                                                                {"igen", gen::Size, &font.igen},
+                                                                                {"shdr", shdr::Size, &font.shdr}}};
+    for (const auto& [id, size, table] : tables) {
         const auto c = pdta.find(id);
         if (c == pdta.end() || c->second.length % size != 0 || c->second.length < size)
             return std::nullopt;
-        t[id] = Table{c->second.data, size, c->second.length / size};
+        *table = Table{c->second.data, size, c->second.length / size};
     }
-    const Table &phdr = t["phdr"], &pbag = t["pbag"], &pmod = t["pmod"], &pgen = t["pgen"];
-    const Table &inst = t["inst"], &ibag = t["ibag"], &imod = t["imod"], &igen = t["igen"], &shdr = t["shdr"];
-    if (!indicesInOrder(phdr, 24, pbag, pgen, pmod) || !indicesInOrder(inst, 20, ibag, igen, imod))
+    if (!indicesInOrder(font.phdr, phdr::Bag, font.pbag, font.pgen, font.pmod)
+        || !indicesInOrder(font.inst, inst::Bag, font.ibag, font.igen, font.imod))
         return std::nullopt;
+    return font;
+}
 
-    // The presets kept, then the instruments they use, then those instruments' samples.
+// What the cut keeps: the presets in their order, and the instruments and
+// samples they use, each mapped to its new number.
+struct Choice {
     std::vector<std::uint32_t> presets;
     std::map<std::uint32_t, std::uint32_t> instruments, samples;
+};
+
+std::optional<Choice> choose(const Font& f, const std::bitset<128>& programs)
+{
+    Choice choice;
     auto collect = [](const Table& bags, const Table& gens, std::uint32_t b0, std::uint32_t b1, int link,
                       std::uint32_t limit, std::map<std::uint32_t, std::uint32_t>& into) {
-        for (std::uint32_t g = u16(bags.at(b0)); g < u16(bags.at(b1)); ++g)
-            if (u16(gens.at(g)) == link) {
-                if (u16(gens.at(g) + 2) >= limit)
+        for (std::uint32_t g = u16(bags.at(b0) + bag::Gen); g < u16(bags.at(b1) + bag::Gen); ++g)
+            if (u16(gens.at(g) + gen::Oper) == link) {
+                if (u16(gens.at(g) + gen::Amount) >= limit)
                     return false;
-                into.emplace(u16(gens.at(g) + 2), 0);
+                into.emplace(u16(gens.at(g) + gen::Amount), 0);
             }
         return true;
     };
-    for (std::uint32_t i = 0; i + 1 < phdr.count; ++i) {
-        const std::uint16_t program = u16(phdr.at(i) + 20);
+    for (std::uint32_t i = 0; i + 1 < f.phdr.count; ++i) {
+        const std::uint16_t program = u16(f.phdr.at(i) + phdr::Program);
         if (program >= 128 || !programs.test(program))
             continue;
-        presets.push_back(i);
-        if (!collect(pbag, pgen, u16(phdr.at(i) + 24), u16(phdr.at(i + 1) + 24), GenInstrument, inst.count - 1,
-                     instruments))
+        choice.presets.push_back(i);
+        if (!collect(f.pbag, f.pgen, u16(f.phdr.at(i) + phdr::Bag), u16(f.phdr.at(i + 1) + phdr::Bag), GenInstrument,
+                     f.inst.count - 1, choice.instruments))
             return std::nullopt;
     }
-    for (const auto& [i, unused] : instruments)
-        if (!collect(ibag, igen, u16(inst.at(i) + 20), u16(inst.at(i + 1) + 20), GenSampleId, shdr.count - 1, samples))
+    for (const auto& [i, unused] : choice.instruments)
+        if (!collect(f.ibag, f.igen, u16(f.inst.at(i) + inst::Bag), u16(f.inst.at(i + 1) + inst::Bag), GenSampleId,
+                     f.shdr.count - 1, choice.samples))
             return std::nullopt;
     // A stereo sample names its other half; that half is kept with it.
-    for (auto [i, unused] : std::map(samples)) {
-        const std::uint16_t link = u16(shdr.at(i) + 42), type = u16(shdr.at(i) + 44);
+    for (auto [i, unused] : std::map(choice.samples)) {
+        const std::uint16_t link = u16(f.shdr.at(i) + shdr::Link), type = u16(f.shdr.at(i) + shdr::Type);
         if ((type & 0x8000) != 0)
             return std::nullopt;  // in a sound card's memory, not in the file
-        if ((type & 0x0e) != 0 && link + 1u < shdr.count)
-            samples.emplace(link, 0);
+        if ((type & 0x0e) != 0 && link + 1u < f.shdr.count)
+            choice.samples.emplace(link, 0);
     }
-
     std::uint32_t next = 0;
-    for (auto& [i, number] : instruments)
+    for (auto& [i, number] : choice.instruments)
         number = next++;
     next = 0;
-    for (auto& [i, number] : samples)
+    for (auto& [i, number] : choice.samples)
         number = next++;
+    return choice;
+}
 
-    SoundFontCut cut;
-    auto sendsToChorus = [&](const Zones& zones) {
-        for (qsizetype g = 0; g < zones.gens.size(); g += 4)
-            if (u16(zones.gens.constData() + g) == GenChorusSend && u16(zones.gens.constData() + g + 2) != 0)
-                return true;
-        for (qsizetype m = 0; m < zones.mods.size(); m += 10)
-            if (u16(zones.mods.constData() + m + 2) == GenChorusSend)
-                return true;
-        return false;
-    };
+// A header record copied with its bag index set to where its zones now begin.
+QByteArray withBag(const char* record, std::uint32_t size, std::uint32_t bagField, std::uint32_t bagIndex)
+{
+    QByteArray header(record, size);
+    put16(header.data() + bagField, bagIndex);
+    return header;
+}
 
+std::optional<SoundFontCut> write(const Font& f, const Choice& choice)
+{
     QByteArray phdrOut, instOut, shdrOut, points16;
     Zones presetZones, instrumentZones;
-    for (std::uint32_t i : presets) {
-        QByteArray header(phdr.at(i), 38);
-        put16(header.data() + 24, presetZones.bagCount);
-        phdrOut.append(header);
-        presetZones.copy(pbag, pgen, pmod, u16(phdr.at(i) + 24), u16(phdr.at(i + 1) + 24), GenInstrument, instruments);
+    for (std::uint32_t i : choice.presets) {
+        phdrOut.append(withBag(f.phdr.at(i), phdr::Size, phdr::Bag, presetZones.bagCount));
+        presetZones.copy(f.pbag, f.pgen, f.pmod, u16(f.phdr.at(i) + phdr::Bag), u16(f.phdr.at(i + 1) + phdr::Bag),
+                         GenInstrument, choice.instruments);
     }
-    QByteArray closing(phdr.at(phdr.count - 1), 38);
-    put16(closing.data() + 24, presetZones.bagCount);
-    phdrOut.append(closing);
+    phdrOut.append(withBag(f.phdr.at(f.phdr.count - 1), phdr::Size, phdr::Bag, presetZones.bagCount));
     presetZones.close();
 
-    for (const auto& [i, number] : instruments) {
-        QByteArray header(inst.at(i), 22);
-        put16(header.data() + 20, instrumentZones.bagCount);
-        instOut.append(header);
-        instrumentZones.copy(ibag, igen, imod, u16(inst.at(i) + 20), u16(inst.at(i + 1) + 20), GenSampleId, samples);
+    for (const auto& [i, number] : choice.instruments) {
+        instOut.append(withBag(f.inst.at(i), inst::Size, inst::Bag, instrumentZones.bagCount));
+        instrumentZones.copy(f.ibag, f.igen, f.imod, u16(f.inst.at(i) + inst::Bag), u16(f.inst.at(i + 1) + inst::Bag),
+                             GenSampleId, choice.samples);
     }
-    closing = QByteArray(inst.at(inst.count - 1), 22);
-    put16(closing.data() + 20, instrumentZones.bagCount);
-    instOut.append(closing);
+    instOut.append(withBag(f.inst.at(f.inst.count - 1), inst::Size, inst::Bag, instrumentZones.bagCount));
     instrumentZones.close();
-    cut.zonesSendToChorus = sendsToChorus(presetZones) || sendsToChorus(instrumentZones);
 
-    for (const auto& [i, number] : samples) {
-        QByteArray header(shdr.at(i), 46);
-        const std::uint32_t start = u32(header.constData() + 20), end = u32(header.constData() + 24);
-        const std::uint32_t loopStart = u32(header.constData() + 28), loopEnd = u32(header.constData() + 32);
+    const std::uint32_t points = f.smpl.length / 2;
+    for (const auto& [i, number] : choice.samples) {
+        QByteArray header(f.shdr.at(i), shdr::Size);
+        const std::uint32_t start = u32(header.constData() + shdr::Start), end = u32(header.constData() + shdr::End);
+        const std::uint32_t loopStart = u32(header.constData() + shdr::LoopStart);
+        const std::uint32_t loopEnd = u32(header.constData() + shdr::LoopEnd);
         if (start > end || end > points)
             return std::nullopt;
         // Loop points outside their sample would read other samples' points.
@@ -289,17 +338,17 @@ std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<
             return std::nullopt;
         const std::uint32_t at = std::uint32_t(points16.size() / 2);
         const std::uint32_t copied = std::min(end + SampleGuard, points) - start;
-        points16.append(smpl.data + size_t(start) * 2, qsizetype(copied) * 2);
+        points16.append(f.smpl.data + size_t(start) * 2, qsizetype(copied) * 2);
         points16.append(QByteArray(qsizetype(end + SampleGuard - start - copied) * 2, '\0'));
-        put32(header.data() + 20, at);
-        put32(header.data() + 24, at + (end - start));
-        put32(header.data() + 28, at + (loopStart - start));
-        put32(header.data() + 32, at + (loopEnd - start));
-        const std::uint16_t link = u16(header.constData() + 42);
-        put16(header.data() + 42, samples.count(link) ? samples.at(link) : 0);
+        put32(header.data() + shdr::Start, at);
+        put32(header.data() + shdr::End, at + (end - start));
+        put32(header.data() + shdr::LoopStart, at + (loopStart - start));
+        put32(header.data() + shdr::LoopEnd, at + (loopEnd - start));
+        const std::uint16_t link = u16(header.constData() + shdr::Link);
+        put16(header.data() + shdr::Link, choice.samples.count(link) ? choice.samples.at(link) : 0);
         shdrOut.append(header);
     }
-    shdrOut.append(shdr.at(shdr.count - 1), 46);
+    shdrOut.append(f.shdr.at(f.shdr.count - 1), shdr::Size);
 
     QByteArray pdtaBody;
     appendChunk(pdtaBody, "phdr", phdrOut);
@@ -314,15 +363,31 @@ std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<
     QByteArray sdtaBody;
     appendChunk(sdtaBody, "smpl", points16);
 
-    const Chunk& info = lists["INFO"];
     QByteArray riff("sfbk", 4);
-    riff.append(info.data, info.length);
-    if (info.length & 1)
+    riff.append(f.info.data, f.info.length);
+    if (f.info.length & 1)
         riff.append('\0');
     riff.append(list("sdta", sdtaBody));
     riff.append(list("pdta", pdtaBody));
+    SoundFontCut cut;
     appendChunk(cut.bytes, "RIFF", riff);
+    cut.zonesSendToChorus = presetZones.sendToChorus() || instrumentZones.sendToChorus();
     return cut;
+}
+
+}  // namespace
+
+// Read, choose, write: each step gives up (and the whole font is loaded) on
+// anything it does not take apart safely.
+std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<128>& programs)
+{
+    const std::optional<Font> read = readFont(font);
+    if (!read)
+        return std::nullopt;
+    const std::optional<Choice> choice = choose(*read, programs);
+    if (!choice)
+        return std::nullopt;
+    return write(*read, *choice);
 }
 
 }  // namespace platform

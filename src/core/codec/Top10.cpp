@@ -131,7 +131,7 @@ Table tableFrom(const QByteArray& bytes, const QString& fileName)
 {
     const auto rows = decodeRows(bytes);
     if (rows.size() < size_t(Rows))
-        throw platform::IoError(QStringLiteral("Read beyond end of file"), fileName);
+        throw platform::IoError(platform::ReadBeyondEndOfFile, fileName);
     Table table;
     std::copy(rows.begin(), rows.end(), table.begin());
     return table;

@@ -32,7 +32,7 @@ void newGame(TGameState& s, const GameOptions& options, RandomEngine& random,
     }
     s.FigRot = 0;
     s.FigRow = -1;
-    s.FigCol = EntryColumn(s.CurFig);
+    s.FigCol = rules::entryColumn(s.CurFig);
 }
 
 void enterPlay(TGameState& s, const GameOptions& options, RandomEngine& random)
@@ -60,14 +60,14 @@ TickOutcome tick(TGameState& s, const GameOptions& options, RandomEngine& random
         FDraw(s, drawn);
         outcome.kind = TickOutcome::Kind::Landed;
         s.DropHeld = false;
-        outcome.rowsRemoved = RemoveFullRows(s);
+        outcome.rowsRemoved = rules::removeFullRows(s);
         s.CurFig = s.NextFig;
         s.NextFig = std::int8_t(randomFigure(random));
         s.FigColor = figureColour(s.CurFig, options, random);
         s.FigRot = 0;
         FCopy(s);
         s.FigRow = 0;
-        s.FigCol = EntryColumn(s.CurFig);
+        s.FigCol = rules::entryColumn(s.CurFig);
         if (!TestPlace(s, s.FigCol, 0)) {
             // Only the square and the bar end the game at once; the other figures
             // get one more try a column to the right.
@@ -84,7 +84,7 @@ TickOutcome tick(TGameState& s, const GameOptions& options, RandomEngine& random
                 return outcome;
             }
         }
-        s.Score = SaturatedAdd(s.Score, FigureScore(s.Level, s.NextHidden));
+        s.Score = rules::saturatedAdd(s.Score, rules::figureScore(s.Level, s.NextHidden));
         if (s.LevelLines > LevelLinesLimit) {
             ++s.Level;
             s.LevelLines = 0;
@@ -93,7 +93,7 @@ TickOutcome tick(TGameState& s, const GameOptions& options, RandomEngine& random
     }
     FDraw(s, drawn);
     if (s.DropHeld && !options.DropWhileKeyPressed)
-        s.Score = SaturatedAdd(s.Score, 1);
+        s.Score = rules::saturatedAdd(s.Score, 1);
     return outcome;
 }
 
@@ -124,7 +124,7 @@ bool turnFigure(TGameState& s, const CellCallback& erased, const CellCallback& d
 
 int interval(const TGameState& s)
 {
-    return s.DropHeld ? DropInterval : LevelInterval(s.Level);
+    return s.DropHeld ? DropInterval : rules::levelInterval(s.Level);
 }
 
 }  // namespace cycle

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cstdint>
 
-int LevelInterval(int level)
+int rules::levelInterval(int level)
 {
     return int(std::max<std::int64_t>(MinInterval, SlowestInterval - 165 * std::int64_t(level)));
 }
 
-std::int32_t SaturatedAdd(std::int32_t value, std::int64_t amount)
+std::int32_t rules::saturatedAdd(std::int32_t value, std::int64_t amount)
 {
     return std::int32_t(std::clamp<std::int64_t>(std::int64_t(value) + amount, INT32_MIN, INT32_MAX));
 }
 
-int RowScore(int level, int nextHidden)
+int rules::rowScore(int level, int nextHidden)
 {
-    return SaturatedAdd(0, 4 * std::int64_t(level) + 86 + 2 * std::int64_t(level) * nextHidden);
+    return saturatedAdd(0, 4 * std::int64_t(level) + 86 + 2 * std::int64_t(level) * nextHidden);
 }
 
-int FigureScore(int level, int nextHidden)
+int rules::figureScore(int level, int nextHidden)
 {
-    return SaturatedAdd(0, 4 * std::int64_t(level) + 6 + 2 * std::int64_t(level) * nextHidden);
+    return saturatedAdd(0, 4 * std::int64_t(level) + 6 + 2 * std::int64_t(level) * nextHidden);
 }
 
-int EntryColumn(int figure)
+int rules::entryColumn(int figure)
 {
     return (GlassColumns - FigureSizes[size_t(figure)].width) / 2;
 }
@@ -61,7 +61,7 @@ bool TestPlace(const TGameState& s, int col, int row)
     return true;
 }
 
-bool FigureInPlace(const TGameState& s)
+bool rules::figureInPlace(const TGameState& s)
 {
     if (s.CurFig < 0 || s.CurFig > 6 || s.FigRow < 0)
         return false;
@@ -93,7 +93,7 @@ void FErase(TGameState& s, const CellCallback& erased)
     put(s, 0, erased);
 }
 
-int RemoveFullRows(TGameState& s)
+int rules::removeFullRows(TGameState& s)
 {
     int removed = 0;
     for (int r = 0; r < GlassRows; ++r) {
@@ -102,9 +102,9 @@ int RemoveFullRows(TGameState& s)
             full = s.cell(col, r) != 0;
         if (!full)
             continue;
-        s.Score = SaturatedAdd(s.Score, RowScore(s.Level, s.NextHidden));
-        s.LevelLines = SaturatedAdd(s.LevelLines, 1);
-        s.Lines = SaturatedAdd(s.Lines, 1);
+        s.Score = saturatedAdd(s.Score, rowScore(s.Level, s.NextHidden));
+        s.LevelLines = saturatedAdd(s.LevelLines, 1);
+        s.Lines = saturatedAdd(s.Lines, 1);
         ++removed;
         // Only the rows above move; one pass therefore finds every full row.
         for (int col = 0; col < GlassColumns; ++col) {

@@ -56,14 +56,19 @@ inline constexpr std::array<int, 7> OrientationCount = {1, 2, 2, 2, 4, 4, 4};
 constexpr int DropInterval = 30;
 constexpr int MinInterval = 55;
 
+// Our helpers for the game's rules, in camelCase inside a namespace; the
+// game's own procedures (GlassInit, FCopy, TestPlace, FDraw, FErase) keep
+// their names.
+namespace rules {
 // The game timer's interval for a level: 1650 - 165 * level ms, at least 55.
-int LevelInterval(int level);
+int levelInterval(int level);
 // Counters stop at the largest 32-bit value instead of wrapping round.
-std::int32_t SaturatedAdd(std::int32_t value, std::int64_t amount);
-int RowScore(int level, int nextHidden);
-int FigureScore(int level, int nextHidden);
+std::int32_t saturatedAdd(std::int32_t value, std::int64_t amount);
+int rowScore(int level, int nextHidden);
+int figureScore(int level, int nextHidden);
 // The column a figure enters at: (glass width - figure width) / 2.
-int EntryColumn(int figure);
+int entryColumn(int figure);
+}  // namespace rules
 
 // A cell written or cleared by FDraw or FErase, at glass column and row.
 using CellCallback = std::function<void(int column, int row)>;
@@ -75,9 +80,11 @@ bool TestPlace(const TGameState& s, int col, int row);
 // reports each one to the callback.
 void FDraw(TGameState& s, const CellCallback& drawn = {});
 void FErase(TGameState& s, const CellCallback& erased = {});
+namespace rules {
 // Whether the falling figure (its figure, orientation, column and row) stands
 // inside the glass on empty cells, where play could have put it.
-bool FigureInPlace(const TGameState& s);
+bool figureInPlace(const TGameState& s);
 // Removes every full row from the top down, scoring each at the current level;
 // returns how many were removed.
-int RemoveFullRows(TGameState& s);
+int removeFullRows(TGameState& s);
+}  // namespace rules

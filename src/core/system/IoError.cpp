@@ -17,4 +17,12 @@ QString IoError::message() const
     return QString::fromStdString(what());
 }
 
+void ignoringErrors(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 }  // namespace platform

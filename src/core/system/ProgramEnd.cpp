@@ -1,5 +1,6 @@
 #include "core/system/ProgramEnd.h"
 
+#include "core/system/Report.h"
 #include "core/system/Seams.h"
 
 #include <cstdio>
@@ -25,7 +26,7 @@ void endProgram(const QString& caption, const QString& text, bool beep)
     else if (endHandler())
         endHandler()(caption, text, beep);
     else
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        reportError(caption + QStringLiteral(": ") + text);
     std::fflush(nullptr);
     std::_Exit(1);
 }

@@ -5,6 +5,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
 #include "Content.h"
+#include "Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,9 +140,8 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     // Half a second of music: one quarter note at 120 beats a minute. The end
     // comes when the synthesizer's tick reaches the last event, not two seconds
     // later; play at the end starts it again from the beginning.
-    QByteArray track("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00\x00\xFF\x2F\x00", 15);
-    QByteArray file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk", 18);
-    file += QByteArray("\x00\x00\x00", 3) + char(track.size()) + track;
+    const QByteArray file =
+        fixtures::midiFile(0, 96, {QByteArray("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00", 11)});
     auto& engine = platform::AudioEngine::instance();
     std::vector<float> buffer(2 * 441);
     auto renderMs = [&](int ms) {

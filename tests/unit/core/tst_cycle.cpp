@@ -34,6 +34,8 @@ class TestCycle : public QObject {
 private slots:
     void tick_data();
     void tick();
+    void blockedEntry_data();
+    void blockedEntry();
     void levelRisesAfterMoreThan20Rows();
     void newGameAndEntry();
     void moveAndTurnReportWhetherTheyFit();
@@ -80,6 +82,57 @@ void TestCycle::tick()
     QCOMPARE(s.GameOn, kind != int(cycle::TickOutcome::Kind::GameOver));
     if (outcome.landed())
         QVERIFY(!s.DropHeld);
+}
+
+void TestCycle::blockedEntry_data()
+{
+    // The next figure enters at row 0 of a glass whose top rows are given.
+    QTest::addColumn<int>("next");
+    QTest::addColumn<QString>("row0");
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<int>("figCol");
+    QTest::newRow("the square blocked at its entry ends the game") << 0 << "........" << "...1...." << true << 3;
+    QTest::newRow("the bar blocked at its entry ends the game, with room a column right")
+        << 1 << "..1....." << "........" << true << 2;
+    QTest::newRow("the T blocked at its entry takes the column to the right")
+        << 4 << "........" << "..1....." << false << 3;
+    QTest::newRow("the S blocked at its entry takes the column to the right")
+        << 2 << "........" << "..1....." << false << 3;
+    QTest::newRow("the T blocked at its entry and a column right ends the game")
+        << 4 << "........" << "..11...." << true << 3;
+    QTest::newRow("the square with room enters") << 0 << "........" << "..1....." << false << 3;
+}
+
+void TestCycle::blockedEntry()
+{
+    QFETCH(int, next);
+    QFETCH(QString, row0);
+    QFETCH(QString, row1);
+    QFETCH(bool, over);
+    QFETCH(int, figCol);
+    TGameState s = game(14, {}, next);  // the square lands at the bottom on this tick
+    for (int c = 0; c < GlassColumns; ++c) {
+        s.cell(c, 0) = row0[c] == '.' ? 0 : 1;
+        s.cell(c, 1) = row1[c] == '.' ? 0 : 1;
+    }
+    RandomEngine random(1);
+    const cycle::TickOutcome outcome = cycle::tick(s, GameOptions{}, random, {}, {});
+    QCOMPARE(outcome.kind, over ? cycle::TickOutcome::Kind::GameOver : cycle::TickOutcome::Kind::Landed);
+    QCOMPARE(s.GameOn, !over);
+    QCOMPARE(int(s.CurFig), next);
+    QCOMPARE(s.FigCol, figCol);
+    // A game that ends neither scores the new figure nor writes it.
+    QCOMPARE(s.Score, over ? 0 : 10);
+    if (over) {
+        for (int c = 0; c < GlassColumns; ++c) {
+            QCOMPARE(s.cell(c, 0) != 0, row0[c] != '.');
+            QCOMPARE(s.cell(c, 1) != 0, row1[c] != '.');
+        }
+    } else {
+        const TFigCell first = FigureTable[size_t(next)][0][0];
+        QVERIFY(s.cell(figCol + first.dx, first.dy) != 0);
+    }
 }
 
 void TestCycle::levelRisesAfterMoreThan20Rows()

@@ -158,7 +158,7 @@ void TestGlass::rowScan()
     s.Level = 1;
     for (int i = 0; i < 4; ++i)
         fillRow(s, 12 + i, qPrintable(before[i]));
-    QCOMPARE(RemoveFullRows(s), removed);
+    QCOMPARE(rules::removeFullRows(s), removed);
     for (int i = 0; i < 4; ++i) {
         QString row;
         for (int c = 0; c < 8; ++c)
@@ -191,13 +191,13 @@ void TestGlass::rules()
     QFETCH(int, rowScore);
     QFETCH(int, rowScoreHidden);
     QFETCH(int, figureScore);
-    QCOMPARE(LevelInterval(level), interval);
-    QCOMPARE(RowScore(level, 0), rowScore);
-    QCOMPARE(RowScore(level, 1), rowScoreHidden);
-    QCOMPARE(FigureScore(level, 0), figureScore);
+    QCOMPARE(rules::levelInterval(level), interval);
+    QCOMPARE(rules::rowScore(level, 0), rowScore);
+    QCOMPARE(rules::rowScore(level, 1), rowScoreHidden);
+    QCOMPARE(rules::figureScore(level, 0), figureScore);
     const int entry[] = {3, 2, 2, 2, 2, 2, 2};
     for (int f = 0; f < 7; ++f)
-        QCOMPARE(EntryColumn(f), entry[f]);
+        QCOMPARE(rules::entryColumn(f), entry[f]);
 }
 
 QTEST_GUILESS_MAIN(TestGlass)

@@ -2,31 +2,17 @@
 // time, and files that are cut or are not MIDI at all.
 
 #include "core/codec/MidiFile.h"
+#include "Fixtures.h"
 
 #include <QTest>
 
 namespace {
 
-QByteArray be(quint32 v, int bytes)
-{
-    QByteArray b;
-    for (int i = bytes - 1; i >= 0; --i)
-        b.append(char((v >> (8 * i)) & 0xff));
-    return b;
-}
-
-QByteArray track(const QByteArray& events)
-{
-    const QByteArray body = events + QByteArray("\x00\xFF\x2F\x00", 4);
-    return "MTrk" + be(quint32(body.size()), 4) + body;
-}
+using fixtures::be;
 
 QByteArray midi(int format, int division, const QList<QByteArray>& tracks)
 {
-    QByteArray m = "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks.size()), 2) + be(quint32(division), 2);
-    for (const QByteArray& t : tracks)
-        m += track(t);
-    return m;
+    return fixtures::midiFile(format, division, tracks);
 }
 
 QByteArray bytes(std::initializer_list<int> values)

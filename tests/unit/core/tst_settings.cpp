@@ -41,6 +41,7 @@ private slots:
     void settingsRecord();
     void shortSettingsFileIsAnError();
     void savedGameRecord();
+    void gameIntoRecordAndBack();
 };
 
 void TestSettings::settingsRecord_data()
@@ -133,9 +134,9 @@ void TestSettings::savedGameRecord()
     g.Level = 3;
     for (int i = 0; i < 128; ++i)
         g.Glass[size_t(i)] = std::uint8_t(i % 8);
-    g.ShowNext = -1;
-    g.RandomColor = -1;
-    g.ClassicRules = -1;
+    g.ShowNext = true;
+    g.RandomColor = true;
+    g.ClassicRules = true;
     g.NextFig = 4;
     g.CurFig = 6;
     g.FigRot = 3;
@@ -149,6 +150,28 @@ void TestSettings::savedGameRecord()
     b[189] = 7;  // a figure that does not exist
     QVERIFY(!savedgame::playable(savedgame::decode(b)));
     QCOMPARE(savedgame::slotFileName(3), QStringLiteral("zintra3.sav"));
+}
+
+void TestSettings::gameIntoRecordAndBack()
+{
+    // The closing game's values: the sound switches as the game holds them
+    // (a 1 read stays a 1), the boss option as a flag, long texts cut.
+    const TBossOptions boss{true, QString(300, 'T'), QStringLiteral("word.ico")};
+    const TSettingsRecord r = settings::fromGame(40, 60, 1, 0, boss);
+    QCOMPARE(settings::encode(r), settingsFixture(40, 60, 1, 0, QByteArray(255, 'T'), "word.ico", -1));
+    const TBossOptions back = settings::bossOptions(settings::decode(settings::encode(r)));
+    QCOMPARE(back.BossEnabled, true);
+    QCOMPARE(back.BossTitle, QString(255, 'T'));
+    QCOMPARE(back.BossIconFile, QStringLiteral("word.ico"));
+
+    // Any nonzero value the file holds turns the boss option on.
+    for (const qint32 stored : {-1, 1, 7}) {
+        const auto read = settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", stored));
+        QVERIFY(settings::bossOptions(read).BossEnabled);
+    }
+    QVERIFY(!settings::bossOptions(settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", 0))).BossEnabled);
+    QCOMPARE(settings::encode(settings::fromGame(0, 0, -1, -1, TBossOptions{false, "A", "B"})),
+             settingsFixture(0, 0, -1, -1, "A", "B", 0));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,6 +1,5 @@
 #include "desktop/Timer.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,15 +13,6 @@ private slots:
     void intervalRules();
 };
 
-// Runs the event loop until `done` or a generous limit.
-static void runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
 void TestTimer::disabledTimerNeverTicks()
 {
     platform::Timer t(10);
@@ -32,7 +22,7 @@ void TestTimer::disabledTimerNeverTicks()
     bool referenceTicked = false;
     reference.onTimer = [&] { referenceTicked = true; };
     reference.setEnabled(true);
-    runUntil([&] { return referenceTicked; });
+    QVERIFY(QTest::qWaitFor([&] { return referenceTicked; }, 10000));
     QCOMPARE(ticks, 0);
     QVERIFY(!t.enabled());
 }
@@ -69,7 +59,7 @@ void TestTimer::intervalRules()
     subject.setEnabled(true);
     poker.setEnabled(true);
     reference.setEnabled(true);
-    runUntil([&] { return seen.size() == 2; });
+    QVERIFY(QTest::qWaitFor([&] { return seen.size() == 2; }, 10000));
     QCOMPARE(seen, order);
 }
 

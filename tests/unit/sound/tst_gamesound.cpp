@@ -5,6 +5,7 @@
 #include "core/rules/MusicProgress.h"
 #include "core/system/Seams.h"
 #include "desktop/MessageBox.h"
+#include "Fixtures.h"
 #include "sound/GameSound.h"
 
 #include <QFile>
@@ -296,7 +297,7 @@ void TestGameSound::musicPlaysAgainAtItsEnd()
 {
     // A piece of length 0 is always at its end: every tick of a game that goes
     // on plays it again from the start; the tick that ends the game does not.
-    write("Morvel.mid", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26));
+    write("Morvel.mid", fixtures::midiFile(0, 96, {QByteArray()}));
     openAll();
     write("Morvel.mid", content::backgroundMusic());
     QCOMPARE(sound_->mpMidi.length(), 0);
@@ -336,7 +337,7 @@ void TestGameSound::progress()
     QFETCH(qint64, position);
     QFETCH(qint64, length);
     QFETCH(int, percent);
-    QCOMPARE(MusicPercent(position, length), percent);
+    QCOMPARE(rules::musicPercent(position, length), percent);
 }
 
 void TestGameSound::closing()

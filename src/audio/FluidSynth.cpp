@@ -1,0 +1,40 @@
+#include "audio/FluidSynth.h"
+
+#include "core/system/Report.h"
+
+#include <QString>
+#include <dlfcn.h>
+
+#ifndef ZINTRA_FLUIDSYNTH_LIBRARY
+#define ZINTRA_FLUIDSYNTH_LIBRARY "libfluidsynth.so.3"
+#endif
+
+namespace platform {
+
+const Fluid* fluid()
+{
+    static const Fluid* const loaded = []() -> const Fluid* {
+        void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            reportError(QStringLiteral("no music: ") + QString::fromLocal8Bit(dlerror()));
+            return nullptr;
+        }
+        static Fluid api;
+        bool complete = true;
+#define ZINTRA_FLUID_RESOLVE(name)                                                                                   \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
+    complete = complete && api.name;
+        ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_RESOLVE)
+#undef ZINTRA_FLUID_RESOLVE
+        if (!complete) {
+            reportError(QStringLiteral("no music: %1 lacks a function the music needs").arg(ZINTRA_FLUIDSYNTH_LIBRARY));
+            return nullptr;
+        }
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            api.fluid_set_log_function(level, nullptr, nullptr);
+        return &api;
+    }();
+    return loaded;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+
+// The FluidSynth functions the music uses, as a table filled by dlopen and
+// dlsym: the program is not linked against FluidSynth. Its header gives the
+// types. Only the audio folder includes this.
+
+#include <fluidsynth.h>
+#include <memory>
+
+namespace platform {
+
+// FluidSynth is loaded with dlopen on the background thread, the first time
+// music is loaded: the library and its forty-odd dependencies would otherwise
+// be loaded and relocated before the first window shows. Its header gives the
+// types; the program is not linked against it.
+struct Fluid {
+#define ZINTRA_FLUID_FUNCTIONS(X)                                                                                    \
+    X(fluid_set_log_function)                                                                                        \
+    X(new_fluid_settings)                                                                                            \
+    X(delete_fluid_settings)                                                                                         \
+    X(fluid_settings_setnum)                                                                                         \
+    X(fluid_settings_setint)                                                                                         \
+    X(fluid_settings_setstr)                                                                                         \
+    X(new_fluid_synth)                                                                                               \
+    X(delete_fluid_synth)                                                                                            \
+    X(new_fluid_defsfloader)                                                                                         \
+    X(fluid_sfloader_set_callbacks)                                                                                  \
+    X(fluid_synth_add_sfloader)                                                                                      \
+    X(fluid_synth_sfload)                                                                                            \
+    X(fluid_synth_write_float)                                                                                       \
+    X(fluid_synth_get_active_voice_count)                                                                            \
+    X(fluid_synth_all_notes_off)                                                                                     \
+    X(new_fluid_player)                                                                                              \
+    X(delete_fluid_player)                                                                                           \
+    X(fluid_player_add_mem)                                                                                          \
+    X(fluid_player_play)                                                                                             \
+    X(fluid_player_stop)                                                                                             \
+    X(fluid_player_seek)                                                                                             \
+    X(fluid_player_get_current_tick)
+#define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)
+#undef ZINTRA_FLUID_MEMBER
+};
+
+// The library's functions, or nothing (with the reason on standard error)
+// when it cannot be loaded. Loaded once; the handle stays open to the end.
+const Fluid* fluid();
+
+// Deleted through the loaded library, in reverse order of making: the player
+// before its synthesizer, the synthesizer before its settings.
+struct FluidDelete {
+    void operator()(fluid_settings_t* p) const { fluid()->delete_fluid_settings(p); }
+    void operator()(fluid_synth_t* p) const { fluid()->delete_fluid_synth(p); }
+    void operator()(fluid_player_t* p) const { fluid()->delete_fluid_player(p); }
+};
+template <class T>
+using FluidPtr = std::unique_ptr<T, FluidDelete>;
+
+}  // namespace platform

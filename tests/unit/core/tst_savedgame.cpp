@@ -1,0 +1,217 @@
+// A running game into its saved-game record and back, and the checks a slot
+// file passes before it is resumed: all without a window.
+
+#include "core/codec/SavedGame.h"
+#include "core/rules/Glass.h"
+#include "core/system/IoError.h"
+#include "GameFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <climits>
+
+namespace {
+
+using fixtures::playableGame;
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class TestSavedGame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void gameIntoRecordAndBack();
+    void valuesPlayCannotProduce_data();
+    void valuesPlayCannotProduce();
+    void readingSlots_data();
+    void readingSlots();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSavedGame::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir::setCurrent(dir_.path()));
+}
+
+void TestSavedGame::gameIntoRecordAndBack()
+{
+    TGameState s;
+    s.Score = 777;
+    s.Lines = 30;
+    s.Level = 2;
+    s.LevelLines = 9;
+    s.CurFig = 5;
+    s.NextFig = 2;
+    s.FigRot = 1;
+    s.FigCol = 3;
+    s.FigRow = 6;
+    s.FigColor = 5;
+    s.cell(0, 15) = 1;  // a landed cell, bottom left
+    FDraw(s);
+    const auto glassWithFigure = s.Glass;
+    GameOptions o;
+    o.ShowNextFigure = false;
+    o.ColorFigures = true;
+    o.RandomColor = true;
+    o.DropWhileKeyPressed = true;
+    o.SuperLevel = false;
+    o.ClassicRules = true;
+
+    const TSavedGame g = savedgame::fromGame("Tea break", s, o, 1320);
+    QCOMPARE(s.Glass, glassWithFigure);  // the running game keeps its figure
+    QCOMPARE(g.Name, QByteArray("Tea break"));
+    QCOMPARE(g.FigRow, 5);  // one above the figure's row
+    QCOMPARE(g.Interval, 1320);
+    QCOMPARE(g.Marker, SavedGameMarker);
+    TGameState landed;
+    landed.cell(0, 15) = 1;
+    QCOMPARE(g.Glass, landed.Glass);  // without the falling figure
+    QVERIFY(savedgame::playable(g) && savedgame::figureFits(g));
+
+    // The options are stored as flags: -1 ticked, 0 unticked.
+    const QByteArray bytes = savedgame::encode(g);
+    const qint32 flags[] = {0, -1, -1, 0, -1, -1};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 164 + 4 * i), flags[i]);
+
+    TGameState back;
+    GameOptions backOptions;
+    backOptions.StartLevel = 7;
+    savedgame::resume(savedgame::decode(bytes), back, backOptions);
+    QCOMPARE(back.Glass, landed.Glass);
+    QCOMPARE(back.FigRow, 5);  // the resume's fall step brings it to row 6
+    QCOMPARE(back.FigCol, 3);
+    QCOMPARE(int(back.FigRot), 1);
+    QCOMPARE(int(back.CurFig), 5);
+    QCOMPARE(int(back.NextFig), 2);
+    QCOMPARE(back.Score, 777);
+    QCOMPARE(back.Lines, 30);
+    QCOMPARE(back.Level, 2);
+    QCOMPARE(back.LevelLines, 9);
+    QCOMPARE(back.ResumeInterval, 1320);
+    QVERIFY(back.GameLoaded);
+    QCOMPARE(backOptions.StartLevel, 7);  // not part of a saved game
+    QCOMPARE(backOptions.ShowNextFigure, o.ShowNextFigure);
+    QCOMPARE(backOptions.ColorFigures, o.ColorFigures);
+    QCOMPARE(backOptions.RandomColor, o.RandomColor);
+    QCOMPARE(backOptions.DropWhileKeyPressed, o.DropWhileKeyPressed);
+    QCOMPARE(backOptions.SuperLevel, o.SuperLevel);
+    QCOMPARE(backOptions.ClassicRules, o.ClassicRules);
+
+    // Any nonzero flag a file holds reads as ticked.
+    QByteArray odd = bytes;
+    qToLittleEndian<qint32>(5, odd.data() + 164 + 4 * 3);
+    QVERIFY(savedgame::decode(odd).SuperLevel);
+}
+
+void TestSavedGame::valuesPlayCannotProduce_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("as play leaves it") << "none" << qint64(0) << true;
+    QTest::newRow("row at the largest value") << "row" << qint64(INT_MAX) << false;
+    QTest::newRow("row far above the glass") << "row" << qint64(-100000) << false;
+    QTest::newRow("figure reaching below the glass") << "row" << qint64(13) << false;
+    QTest::newRow("lowest row play leaves") << "row" << qint64(12) << true;
+    QTest::newRow("column far right") << "col" << qint64(1000) << false;
+    QTest::newRow("column far left") << "col" << qint64(-1000) << false;
+    QTest::newRow("figure half outside") << "col" << qint64(7) << false;
+    QTest::newRow("figure on a landed cell") << "cell" << qint64(0) << false;
+    QTest::newRow("level at the largest value") << "level" << qint64(INT_MAX) << false;
+    QTest::newRow("level 0") << "level" << qint64(0) << false;
+    QTest::newRow("level above what the lines allow") << "level" << qint64(13) << false;
+    QTest::newRow("highest level the lines allow") << "level" << qint64(12) << true;
+    QTest::newRow("negative score") << "score" << qint64(-1) << false;
+    QTest::newRow("score near the largest value") << "score" << qint64(INT_MAX - 5) << true;
+    QTest::newRow("negative lines") << "lines" << qint64(-45) << false;
+    QTest::newRow("more level lines than a level holds") << "levellines" << qint64(21) << false;
+    QTest::newRow("negative level lines") << "levellines" << qint64(-1) << false;
+    QTest::newRow("interval 0") << "interval" << qint64(0) << false;
+    QTest::newRow("interval slower than any level") << "interval" << qint64(100000) << false;
+    QTest::newRow("figure 7") << "figure" << qint64(7) << false;
+    QTest::newRow("cell colour 8") << "colour" << qint64(8) << false;
+}
+
+void TestSavedGame::valuesPlayCannotProduce()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, value);
+    QFETCH(bool, loads);
+    TSavedGame g = playableGame();
+    const auto v = std::int32_t(value);
+    if (field == "row") g.FigRow = v;
+    if (field == "col") g.FigCol = v;
+    if (field == "level") g.Level = v;
+    if (field == "score") g.Score = v;
+    if (field == "lines") g.Lines = v;
+    if (field == "levellines") g.LevelLines = v;
+    if (field == "interval") g.Interval = v;
+    if (field == "figure") g.CurFig = std::int8_t(v);
+    if (field == "colour") g.Glass[0] = std::uint8_t(v);
+    if (field == "cell") {  // a landed cell where the figure's first cell stands
+        const TFigCell first = FigureTable[size_t(g.CurFig)][size_t(g.FigRot)][0];
+        g.Glass[size_t((g.FigCol + first.dx) * GlassRows + g.FigRow + 1 + first.dy)] = 2;
+    }
+    writeFile(savedgame::slotFileName(2), savedgame::encode(g));
+    if (loads) {
+        const auto read = savedgame::readSlot(2);
+        QVERIFY(read);
+        QCOMPARE(savedgame::encode(*read), savedgame::encode(g));
+        return;
+    }
+    try {
+        (void)savedgame::readSlot(2);
+        QFAIL("a damaged saved game was accepted");
+    } catch (const platform::IoError& e) {
+        QCOMPARE(e.message(), QStringLiteral("The saved game is damaged: zintra2.sav"));
+    }
+}
+
+void TestSavedGame::readingSlots_data()
+{
+    QTest::addColumn<int>("size");  // -1: no file
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("no file: an empty slot") << -1 << QString() << false;
+    QTest::newRow("empty file") << 0 << "Read beyond end of file: zintra4.sav" << false;
+    QTest::newRow("one byte short") << 207 << "Read beyond end of file: zintra4.sav" << false;
+    QTest::newRow("one record") << 208 << QString() << true;
+    QTest::newRow("longer: the first record") << 300 << QString() << true;
+}
+
+void TestSavedGame::readingSlots()
+{
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    QFETCH(bool, named);
+    const QString file = savedgame::slotFileName(4);
+    QFile::remove(file);
+    if (size >= 0)
+        writeFile(file, (savedgame::encode(playableGame()) + QByteArray(100, 'x')).left(size));
+    QCOMPARE(savedgame::slotName(4), named ? std::optional<QByteArray>("Base") : std::nullopt);
+    try {
+        const auto read = savedgame::readSlot(4);
+        QVERIFY2(error.isEmpty(), "no error");
+        QCOMPARE(bool(read), size >= 0);
+    } catch (const platform::IoError& e) {
+        QCOMPARE(e.message(), error);
+    }
+    QCOMPARE(QFile::exists(file), size >= 0);  // reading never deletes
+}
+
+QTEST_GUILESS_MAIN(TestSavedGame)
+#include "tst_savedgame.moc"
