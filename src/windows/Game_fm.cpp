@@ -232,7 +232,7 @@ void TfmGame::layOut()
 
 void TfmGame::loadPictures()
 {
-    LoadPictures();
+    pictures::loadAll();
     pbTitul->invalidate();
 }
 

@@ -21,7 +21,7 @@ static QImage loadPicture(const QString& member)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-void LoadPictures()
+void pictures::loadAll()
 {
     auto load = [](QImage& target, const QString& member, QSize size, QColor placeholder) {
         target = QImage(size, QImage::Format_RGB32);

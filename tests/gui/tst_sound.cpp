@@ -94,27 +94,26 @@ void TestSound::startUpPlaysMusic()
 
 void TestSound::eventTable_data()
 {
+    // What each player does on an event is the sound's own table
+    // (tst_gamesound); here, that the window's input reaches the sound as the
+    // right events, in order: the players do exactly what those events do.
     QTest::addColumn<bool>("effects");
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QStringList>("trigger");
-    QTest::addColumn<QStringList>("operations");
-    QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"}
-                                   << QStringList{"mpBoom rewind", "mpDown play"};
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"} << QStringList{"dropStarted"};
     QTest::newRow("a landing without rows") << true << QStringList{"tick 14"} << QStringList{"tick"}
-                                            << QStringList{"mpDown rewind", "mpBoom play"};
+                                            << QStringList{"landed 0"};
     QTest::newRow("a landing that removes a row")
-        << true << QStringList{"tick 14", "row 15 777..777"} << QStringList{"tick"}
-        << QStringList{"mpDown rewind", "mpLine play"};
-    QTest::newRow("pause") << false << QStringList() << QStringList{"key F5"}
-                           << QStringList{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
-    QTest::newRow("resume") << true << QStringList{"key F5"} << QStringList{"key F5"} << QStringList{"mpMidi play"};
-    QTest::newRow("deactivation pauses") << true << QStringList() << QStringList{"deactivate"}
-                                         << QStringList{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
+        << true << QStringList{"tick 14", "row 15 777..777"} << QStringList{"tick"} << QStringList{"landed 1"};
+    QTest::newRow("pause") << false << QStringList() << QStringList{"key F5"} << QStringList{"paused"};
+    QTest::newRow("resume") << true << QStringList{"key F5"} << QStringList{"key F5"} << QStringList{"resumed"};
+    QTest::newRow("deactivation pauses") << true << QStringList() << QStringList{"deactivate"} << QStringList{"paused"};
     QTest::newRow("TOP10 shown, no game") << true << QStringList{"key F12"} << QStringList{"key F6"}
-                                          << QStringList{"mpCong rewind", "mpTable play"};
+                                          << QStringList{"tableShown"};
     QTest::newRow("game over with a new entry")
         << true << QStringList{"row 2 ...1....", "row 1 ....1..."} << QStringList{"tick"}
-        << QStringList{"mpDown rewind", "mpBoom play", "mpCong play", "mpCong rewind", "mpTable play"};
+        << QStringList{"gameOver", "entryAsked", "tableShown"};
 }
 
 void TestSound::eventTable()
@@ -122,17 +121,43 @@ void TestSound::eventTable()
     QFETCH(bool, effects);
     QFETCH(QStringList, setup);
     QFETCH(QStringList, trigger);
-    QFETCH(QStringList, operations);
+    QFETCH(QStringList, events);
     QFile::remove("zintra.top");
     fmGame->sound.EffectsOn = effects ? -1 : 0;
     fmGame->sound.MusicOn = -1;
     startGame(0, 0);
     run(setup);
     fmGame->GameState.Score = 500;  // enough for a TOP10 entry when the game ends
+
+    // The operations of those events, sent to the sound directly.
+    using Kind = cycle::TickOutcome::Kind;
+    ops_.clear();
+    for (const QString& event : events) {
+        GameSound& sound = fmGame->sound;
+        if (event == "dropStarted")
+            sound.dropStarted();
+        else if (event.startsWith("landed "))
+            sound.ticked(cycle::TickOutcome{Kind::Landed, event.section(' ', 1).toInt(), false});
+        else if (event == "gameOver")
+            sound.ticked(cycle::TickOutcome{Kind::GameOver, 0, false});
+        else if (event == "paused")
+            sound.paused();
+        else if (event == "resumed")
+            sound.resumed();
+        else if (event == "tableShown")
+            sound.tableShown();
+        else if (event == "entryAsked")
+            sound.entryAsked();
+        else
+            QFAIL(qPrintable("unknown event " + event));
+    }
+    const QStringList expected = ops_;
+    QVERIFY(!expected.isEmpty());
+
     ops_.clear();
     run(trigger);
     fmGame->sound.EffectsOn = -1;
-    QCOMPARE(ops_.join(", "), operations.join(", "));
+    QCOMPARE(ops_.join(", "), expected.join(", "));
 }
 
 void TestSound::musicSwitch()
