@@ -1,6 +1,5 @@
 #include "windows/GameOver.h"
 
-#include "core/codec/AnsiText.h"
 #include "core/codec/Top10.h"
 #include "core/system/Files.h"
 #include "desktop/MessageBox.h"
@@ -36,12 +35,7 @@ std::optional<int> enterResult(int score, int lines, int level)
     const int row = top10::insertionRow(table, score);
     if (row > 0) {
         fmName->showModal();
-        TTopEntry entry;
-        entry.Name = toAnsi(leftCodePoints(fmName->edName->text(), top10::NameCapacity));
-        entry.Score = score;
-        entry.Lines = lines;
-        entry.Level = row == 1 ? top10::Marker : level;
-        table = top10::insert(table, row, entry);
+        table = top10::insert(table, row, top10::resultRow(fmName->edName->text(), score, lines, level, row));
     }
     top10::writeFile(table);
     return row;

@@ -1,5 +1,6 @@
 #include "core/codec/Top10.h"
 
+#include "core/codec/AnsiText.h"
 #include "core/codec/Coding.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
@@ -76,6 +77,16 @@ int insertionRow(const Table& table, std::int32_t score)
         if (table[size_t(i)].Score < score)
             return i + 1;
     return 0;
+}
+
+TTopEntry resultRow(const QString& name, std::int32_t score, std::int32_t lines, std::int32_t level, int row)
+{
+    TTopEntry entry;
+    entry.Name = platform::toAnsi(platform::leftCodePoints(name, NameCapacity));
+    entry.Score = score;
+    entry.Lines = lines;
+    entry.Level = row == 1 ? Marker : level;
+    return entry;
 }
 
 Table insert(Table table, int row, TTopEntry entry)

@@ -59,6 +59,10 @@ int insertionRow(const Table& table, std::int32_t score);
 // Moves rows `row`..9 down one place (row 10 drops out) and puts the entry at
 // `row`; row 1 always keeps the marker.
 Table insert(Table table, int row, TTopEntry entry);
+// The row a result takes at `row` (1..10): the player's name as the file keeps
+// it (cut to the field, in the code page), the counters, and in row 1 the
+// marker in place of the level.
+TTopEntry resultRow(const QString& name, std::int32_t score, std::int32_t lines, std::int32_t level, int row);
 // Rows 1..3 stay, rows 4..10 become empty, row 1 gets the marker.
 Table clearLower(Table table);
 // Merges another table into ours: each positive score once, best first, taken

@@ -90,7 +90,7 @@ void TestTop10::insertion()
     top10::Table table = tableOf(before);
     QCOMPARE(top10::insertionRow(table, score), row);
     if (row > 0)
-        table = top10::insert(table, row, {"New", score, 7, row == 1 ? 1998 : 3, {}});
+        table = top10::insert(table, row, top10::resultRow(QStringLiteral("New"), score, 7, 3, row));
     QCOMPARE(top10::encode(table), after);
 }
 
@@ -145,6 +145,8 @@ void TestTop10::longNameLengthClamped()
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Name, QByteArray("ABCDEFGHIJKLMNOPQRST"));
     QCOMPARE(top10::resultText(12345, 7, 3), QStringLiteral("\rScore: 12345\rLines: 7\rLevel: 3"));
+    // A result's name is cut to the field's 20 characters.
+    QCOMPARE(top10::resultRow(QString(30, 'n'), 1, 2, 3, 4).Name, QByteArray(20, 'n'));
 }
 
 void TestTop10::keptRowsKeepTheirBytes()
