@@ -345,6 +345,7 @@ void TfmGame::sbInitClick()
         sbPauseClick();
     tZintra.setEnabled(false);
     s.GameOn = false;
+    s.DropHeld = false;  // a drop held at the reset does not carry into the next game
     EnableButtons();
     s.Level = 0;
     VarInit();

@@ -28,6 +28,8 @@ private slots:
     void blockedEntry();
     void fastDrop_data();
     void fastDrop();
+    void aHeldDropEndsWithTheGame_data();
+    void aHeldDropEndsWithTheGame();
     void movesAndTurnsAtTheWalls();
     void pauseAroundDialogs_data();
     void pauseAroundDialogs();
@@ -57,8 +59,7 @@ QStringList TestGame::run(const QStringList& script)
 
 void TestGame::startGame(int current, int next, const QStringList& options)
 {
-    // Each case starts from a fresh state (neither a reset nor a new game ends
-    // a drop in progress, for one).
+    // Each case starts from a fresh state.
     run({"key F12"});
     fmGame->GameState = TGameState{};
     run(QStringList{"seed 7", "level 1", "option next on", "option colors on", "option random off",
@@ -224,6 +225,36 @@ void TestGame::fastDrop()
     QCOMPARE(fmGame->GameState.Score, 5 + 9 + rules::figureScore(level, 0));
     run({"keydown Space"});  // the held key's next repeat starts a new drop
     QVERIFY(fmGame->GameState.DropHeld);
+}
+
+void TestGame::aHeldDropEndsWithTheGame_data()
+{
+    // Space pressed, then the game left before the figure lands: the next
+    // figure must not fall fast, nor score a point a step.
+    QTest::addColumn<QStringList>("leave");
+    QTest::newRow("reset") << QStringList{"key F12"};
+    QTest::newRow("a new game") << QStringList{"new 0 0"};
+    QTest::newRow("a load") << QStringList{"load 1"};
+}
+
+void TestGame::aHeldDropEndsWithTheGame()
+{
+    QFETCH(QStringList, leave);
+    startGame(0, 0, {"level 1", "option dropkey off"});
+    run({"save 1 Held"});
+    run({"keydown Space", "tick 2"});
+    QVERIFY(fmGame->GameState.DropHeld);
+    run(leave);
+    QVERIFY(!fmGame->GameState.DropHeld);
+    if (!fmGame->GameState.GameOn) {  // reset: the next game starts clean too
+        run({"new 0 0"});
+        QVERIFY(!fmGame->GameState.DropHeld);
+    }
+    QCOMPARE(fmGame->tZintra.interval(), rules::levelInterval(fmGame->GameState.Level));
+    const int score = fmGame->GameState.Score;
+    run({"tick"});
+    QCOMPARE(fmGame->GameState.Score, score);  // a fall step at level speed scores nothing
+    run({"keyup Space"});
 }
 
 void TestGame::movesAndTurnsAtTheWalls()

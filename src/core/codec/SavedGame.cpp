@@ -158,6 +158,7 @@ void resume(const TSavedGame& g, TGameState& s, GameOptions& o)
     s.LevelLines = g.LevelLines;
     s.ResumeInterval = g.Interval;
     s.Glass = g.Glass;
+    s.DropHeld = false;  // a drop held before the load does not carry into the loaded game
     s.GameLoaded = true;
 }
 

@@ -65,8 +65,8 @@ std::optional<QByteArray> slotName(int slot);
 // without the falling figure, and the figure's row one above where it stands.
 TSavedGame fromGame(const QByteArray& name, const TGameState& state, const GameOptions& options, int interval);
 // Takes a playable, fitting record into the game: counters, figures, glass and
-// the interval to resume with go into `state` (marked as loaded; the resume
-// runs one fall step), the six options into `options` (the start level stays).
+// the interval to resume with go into `state` (marked as loaded, no drop held;
+// the resume runs one fall step), the six options into `options` (the start level stays).
 void resume(const TSavedGame& game, TGameState& state, GameOptions& options);
 
 }  // namespace savedgame

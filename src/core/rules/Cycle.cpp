@@ -20,6 +20,7 @@ void newGame(TGameState& s, const GameOptions& options, RandomEngine& random,
              std::optional<std::pair<int, int>> figures)
 {
     GlassInit(s);
+    s.DropHeld = false;  // a drop held in the last game does not carry into this one
     s.Level = options.StartLevel;
     s.Score = 0;
     s.Lines = 0;

@@ -32,8 +32,8 @@ struct TickOutcome {
 int randomFigure(RandomEngine& random);
 int figureColour(int figure, const GameOptions& options, RandomEngine& random);
 
-// A new game: the glass cleared, the counters reset, the level from the
-// options, the first and the next figure chosen (or the given ones), the figure
+// A new game: the glass cleared, the counters reset, no drop held, the level
+// from the options, the first and the next figure chosen (or the given ones), the figure
 // one row above the glass at its entry column.
 void newGame(TGameState& s, const GameOptions& options, RandomEngine& random,
              std::optional<std::pair<int, int>> figures = std::nullopt);

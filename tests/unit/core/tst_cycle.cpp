@@ -155,6 +155,7 @@ void TestCycle::newGameAndEntry()
 {
     TGameState s = game(5, {"11111111"});
     s.Score = 99;
+    s.DropHeld = true;  // Space held when the last game ended
     GameOptions options;
     options.StartLevel = 7;
     options.ShowNextFigure = false;
@@ -167,6 +168,7 @@ void TestCycle::newGameAndEntry()
     QCOMPARE(int(s.NextFig), 4);
     QCOMPARE(s.FigRow, -1);
     QCOMPARE(s.FigCol, 2);  // the bar enters at (8 - 4) / 2
+    QVERIFY(!s.DropHeld);
     cycle::enterPlay(s, options, random);
     QVERIFY(s.GameOn);
     QCOMPARE(s.NextHidden, 1);

@@ -88,6 +88,7 @@ void TestSavedGame::gameIntoRecordAndBack()
         QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 164 + 4 * i), flags[i]);
 
     TGameState back;
+    back.DropHeld = true;  // Space held when the slot was loaded
     GameOptions backOptions;
     backOptions.StartLevel = 7;
     savedgame::resume(savedgame::decode(bytes), back, backOptions);
@@ -103,6 +104,7 @@ void TestSavedGame::gameIntoRecordAndBack()
     QCOMPARE(back.LevelLines, 9);
     QCOMPARE(back.ResumeInterval, 1320);
     QVERIFY(back.GameLoaded);
+    QVERIFY(!back.DropHeld);
     QCOMPARE(backOptions.StartLevel, 7);  // not part of a saved game
     QCOMPARE(backOptions.ShowNextFigure, o.ShowNextFigure);
     QCOMPARE(backOptions.ColorFigures, o.ColorFigures);
