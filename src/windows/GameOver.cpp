@@ -16,8 +16,8 @@ std::optional<int> enterResult(int score, int lines, int level)
     fmFinal->lbText->setCaption(top10::resultText(score, lines, level));
     fmFinal->showModal();
 
-    // A file that cannot be opened (usually: none yet) is made anew; a file
-    // shorter than ten rows ends the command.
+    // No file yet: a new table is made. One that is there but cannot be
+    // opened or read, or is shorter than ten rows, ends the command and stays.
     std::optional<QByteArray> bytes = readFileHeadIfAny(top10::FileName, top10::FileSize);
     if (!bytes) {
         fmTable->TableInit();

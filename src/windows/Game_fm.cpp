@@ -393,7 +393,9 @@ void TfmGame::tZintraTimer()
     }
     if (outcome.kind == cycle::TickOutcome::Kind::GameOver) {
         tZintra.setEnabled(false);
-        TestTable();
+        // A table that cannot be read or written is reported; the game is
+        // reset all the same, as after every game over.
+        runHandler([this] { TestTable(); });
         sbInitClick();
         return;
     }

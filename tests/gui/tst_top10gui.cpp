@@ -16,6 +16,9 @@
 #include "windows/Pictures.h"
 #include "windows/Table_fm.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using fixtures::topRow;
@@ -53,7 +56,8 @@ private slots:
     void association_data();
     void association();
     void nameDialog();
-    void unwritableTableEndsOnlyTheCommand();
+    void unopenableTableIsKept_data();
+    void unopenableTableIsKept();
     void fullDiskKeepsTheTable_data();
     void fullDiskKeepsTheTable();
     void fullDiskWithoutTableAsksOnce();
@@ -246,18 +250,45 @@ void TestTop10Gui::nameDialog()
     QVERIFY(output_.isEmpty());
 }
 
-void TestTop10Gui::unwritableTableEndsOnlyTheCommand()
+void TestTop10Gui::unopenableTableIsKept_data()
 {
-    // A folder in the table file's place: the file can be neither read nor made.
-    // The error is shown, the game over ends there (no reset), the program goes on.
-    QVERIFY(QDir().mkdir(top10::FileName));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder") << "folder" << "Not a regular file";
+    QTest::newRow("a FIFO") << "fifo" << "Not a regular file";
+    QTest::newRow("a file without read permission") << "unreadable" << "Permission denied";
+}
+
+void TestTop10Gui::unopenableTableIsKept()
+{
+    // Something under the table's name that game over cannot open: the error
+    // is shown, the thing is kept (never replaced by a fresh table), and the
+    // game is reset as after every game over.
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(top10::FileName));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(top10::FileName).constData(), 0600), 0);
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+        writeFile(top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+        QVERIFY(QFile::setPermissions(top10::FileName, QFileDevice::WriteOwner));
+    }
     const QStringList out = gameOver(500);
+    struct stat st;
+    const bool kept = ::lstat(QFile::encodeName(top10::FileName).constData(), &st) == 0
+        && (kind == "folder" ? S_ISDIR(st.st_mode) : kind == "fifo" ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode));
+    QFile::setPermissions(top10::FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir().rmdir(top10::FileName);
-    QCOMPARE(out.size(), 3);
-    QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
-    QVERIFY2(out[2].startsWith(guitest::errorBoxLine("")), qPrintable(out[2]));
+    QFile::remove(top10::FileName);
+    QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
+                               guitest::errorBoxLine(error + ": zintra.top")}));
+    QVERIFY(kept);
     QVERIFY(!fmGame->GameState.GameOn);
-    QCOMPARE(fmGame->GameState.Level, 1);  // the reset after game over did not run
+    QCOMPARE(fmGame->GameState.Level, 0);  // reset, as after every game over
+    QCOMPARE(fmGame->GameState.Score, 0);
     run({"new 0 0"});
     QVERIFY(fmGame->GameState.GameOn);
 }

@@ -48,13 +48,16 @@ bool pathExists(const QString& fileName)
 // Opens with O_NONBLOCK (a FIFO without a writer or reader answers at once),
 // checks the kind of file on the open descriptor, then switches back to
 // blocking I/O and hands the descriptor to QFile. Returns the reason when it
-// cannot.
-static std::optional<QString> tryOpen(QFile& file, int flags, QIODevice::OpenMode mode)
+// cannot; `missing` tells whether that is because no file has the name.
+static std::optional<QString> tryOpen(QFile& file, int flags, QIODevice::OpenMode mode, bool* missing = nullptr)
 {
     const QString name = file.fileName();
     const int fd = ::open(QFile::encodeName(name).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        if (missing)
+            *missing = errno == ENOENT;
         return errno == ENXIO ? NotRegular : systemError(errno);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -120,8 +123,13 @@ QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
 std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes)
 {
     QFile file(fileName);
-    if (injectedFault(FileOp::Read, fileName) || tryOpen(file, O_RDONLY, QIODevice::ReadOnly))
-        return std::nullopt;
+    checkFileFault(FileOp::Read, fileName);
+    bool missing = false;
+    if (auto error = tryOpen(file, O_RDONLY, QIODevice::ReadOnly, &missing)) {
+        if (missing)
+            return std::nullopt;
+        throw IoError(*error, fileName);  // there, but not to be read: never taken for no file
+    }
     checkFileFault(FileOp::ReadData, fileName);
     QByteArray bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError)

@@ -47,9 +47,9 @@ void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& f
 // cannot be opened or read.
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes);
 
-// As readFileHead, but a file that cannot be opened (usually: there is none
-// yet) gives nothing instead of an error. A file that opens and then fails to
-// read is an error all the same: it is there, and must not be taken for absent.
+// As readFileHead, but no file of that name gives nothing instead of an error.
+// A file that is there but cannot be opened (no permission, not a regular
+// file) or read is an error all the same: it must not be taken for absent.
 std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxBytes);
 
 // Reads the whole file. Throws IoError when it cannot be opened or read.
