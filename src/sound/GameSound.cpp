@@ -49,6 +49,10 @@ void GameSound::opened()
         reportError(QStringLiteral("no music: ") + musicOff);
         messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(musicOff), QStringLiteral("ZINTRA"));
     }
+}
+
+void GameSound::started()
+{
     if (MusicOn)
         startMusic();
 }
@@ -173,6 +177,10 @@ void GameSound::closing()
     tMidi.setEnabled(false);
     if (SoundReady)
         runHandler([this] { mpBoom.play(); });
+}
+
+void GameSound::closed()
+{
     for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
         ignoringErrors([p] { p->close(); });
 }

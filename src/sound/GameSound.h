@@ -44,8 +44,10 @@ public:
     std::function<void()> onProgress;
 
     // The game window opened: the players are opened (the player is told when
-    // there is no sound device, or no music), and the music starts if it is on.
+    // there is no sound device, or no music).
     void opened();
+    // Start-up is done, the pictures loaded: the music starts if it is on.
+    void started();
     // A fast drop started.
     void dropStarted();
     // A tick of the game timer did what the outcome says. The music plays again
@@ -62,8 +64,11 @@ public:
     // A music file was chosen (F7): it replaces the music and plays if the music
     // is on. Throws IoError when it cannot be played; the music is closed then.
     void musicChosen(const QString& fileName);
-    // The game window closes: the closing sound, then every player closed.
+    // The game window closes: the closing sound starts (effects on or off) and
+    // the progress stops. Once the window's pictures are deleted, closed()
+    // closes every player, errors ignored.
     void closing();
+    void closed();
 
     // The progress timer's tick.
     void tMidiTimer();

@@ -190,6 +190,7 @@ void TfmGame::FormCreate()
     }
 
     loadPictures();
+    sound.started();
 
     auto* app = Application::instance();
     app->onMinimize = [this] { AppMinimize(); };
@@ -250,6 +251,7 @@ void TfmGame::FormClose()
         if (fileExists(archive::IconWorkingFile))
             removeFile(archive::IconWorkingFile);
     });
+    sound.closed();
     for (int n = 0; n < archive::SoundWorkingFiles; ++n)
         ignoringErrors([n] { removeFile(archive::soundWorkingFile(n)); });
     ignoringErrors([] { removeFile(archive::MusicWorkingFile); });

@@ -4,6 +4,7 @@
 #include "GuiTest.h"
 
 #include "audio/MediaPlayer.h"
+#include "core/codec/Archive.h"
 #include "core/codec/Settings.h"
 #include "core/system/Files.h"
 #include "core/system/Seams.h"
@@ -14,15 +15,53 @@
 class TestClose : public QObject {
     Q_OBJECT
 private slots:
+    void orderOfStartAndClose();
     void closeWithMusicFileAlreadyDeleted();
     void settingsWriteFailureKeepsOldFile_data();
     void settingsWriteFailureKeepsOldFile();
 };
 
+void TestClose::orderOfStartAndClose()
+{
+    // Every extraction (a working file written), deletion and player operation,
+    // in the order they happen: at start-up the players open before the
+    // pictures load and the music starts after them; at the close the closing
+    // sound starts, the picture and icon files go, then the players close,
+    // then the sound and music files go and the settings are written.
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    WavCounter = 0;  // each test is a run of its own: the sounds go to wav0..wav4
+    QStringList events;
+    platform::Seams seams = platform::seams();
+    seams.fileFault = [&events](platform::FileOp op, const QString& name) -> std::optional<QString> {
+        if (op == platform::FileOp::Write)
+            events << "write " + name;
+        else if (op == platform::FileOp::Remove)
+            events << "remove " + name;
+        return std::nullopt;
+    };
+    seams.players = [&events](const platform::MediaPlayer& p, const char* op) { events << p.name() + ' ' + op; };
+    platform::ScopedSeams recorder(std::move(seams));
+    sim::Driver driver(*platform::Application::instance());
+    const QStringList pictures(12, QStringLiteral("write zinazin.bmp"));  // cells 0..7, flag, title, TOP10, pause
+    QCOMPARE(events, (QStringList{"write zinazin.bmp", "write zintra.ico", "write mid1.mid", "write wav0.wav",
+                                 "write wav1.wav", "write wav2.wav", "write wav3.wav", "write wav4.wav",
+                                 "mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open",
+                                 "mpLine open"}
+                          + pictures + QStringList{"mpMidi play"}));
+    events.clear();
+    fmGame->close();
+    QCOMPARE(events, (QStringList{"mpBoom play", "remove zinazin.bmp", "remove zintra.ico", "mpDown close",
+                                  "mpTable close", "mpCong close", "mpLine close", "mpBoom close", "mpMidi close",
+                                  "remove wav0.wav", "remove wav1.wav", "remove wav2.wav", "remove wav3.wav",
+                                  "remove wav4.wav", "remove mid1.mid", "write zintra.zin"}));
+}
+
 void TestClose::closeWithMusicFileAlreadyDeleted()
 {
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
+    WavCounter = 0;
     sim::Driver driver(*platform::Application::instance());
     QVERIFY(fmGame->sound.mpMidi.isOpen());
     QVERIFY(QFile::remove("mid1.mid"));

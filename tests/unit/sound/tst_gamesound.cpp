@@ -99,6 +99,7 @@ void TestGameSound::cleanup()
 void TestGameSound::openAll()
 {
     sound_->opened();
+    sound_->started();
     QVERIFY(sound_->SoundReady);
     ops_.clear();
 }
@@ -136,6 +137,7 @@ void TestGameSound::opening()
         if (p->name() == damaged)
             p->FileName = write("damaged", "not a sound");
     sound_->opened();
+    sound_->started();
     QCOMPARE(ops_, operations);
     QCOMPARE(boxes_, boxes);
     QCOMPARE(bool(sound_->SoundReady), ready);
@@ -217,6 +219,7 @@ void TestGameSound::nothingWithoutADevice()
     QCOMPARE(sound_->MusicOn, -1);
     QCOMPARE(sound_->EffectsOn, -1);
     sound_->closing();
+    sound_->closed();
     QCOMPARE(ops_, (QStringList{"mpDown close", "mpTable close", "mpCong close", "mpLine close", "mpBoom close",
                                 "mpMidi close"}));
 }
@@ -345,6 +348,8 @@ void TestGameSound::closing()
     openAll();
     sound_->EffectsOn = 0;  // the closing sound plays with effects off too
     sound_->closing();
+    QCOMPARE(ops_, QStringList{"mpBoom play"});
+    sound_->closed();
     QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
                                 "mpBoom close", "mpMidi close"}));
     QVERIFY(!sound_->tMidi.enabled());
