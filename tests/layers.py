@@ -43,6 +43,7 @@ ALLOWED = {
     "test:unit/sound": {"sound", "audio", "desktop", "core", "tool:content", "test:helpers"},
     "test:unit/content": {"tool:content", "core", "test:helpers"},
     "test:unit/tools": {"tool:pack", "core", "test:helpers"},
+    "test:unit/app": set(LAYERS) | {"test:helpers"},
     "test:gui": set(LAYERS) | {"tool:sim", "tool:content", "test:helpers"},
     "test:fuzz": {"audio", "core"},
     "test:e2e": {"desktop", "core"},

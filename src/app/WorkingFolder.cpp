@@ -2,48 +2,70 @@
 
 #include "core/system/ProgramEnd.h"
 
-#include <QDir>
-#include <QLockFile>
+#include <QFile>
 #include <QRegularExpression>
-#include <memory>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace app {
 
-static std::unique_ptr<QLockFile>& folderLock()
-{
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
-}
+// The lock: the lock file held open with an exclusive flock. The system lets go
+// of it when the process ends however it ends, so the lock of a copy that is
+// gone is simply taken. Everything by names relative to the current folder,
+// whose own name may be any bytes at all.
+static int lockHandle = -1;
 
 void claimFolder()
 {
-    const QString path = QDir::current().absoluteFilePath(LockFileName);
-    auto& lock = folderLock();
-    if (lock && lock->isLocked() && lock->fileName() == path)
+    if (lockHandle >= 0)
         return;
-    lock = std::make_unique<QLockFile>(path);
-    // Stale only when its process is gone, never for its age: a game runs for hours.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError) {
-        lock.reset();
-        platform::endProgram(QStringLiteral("ZINTRA"), QStringLiteral("Zintra Classic is already running in this folder."));
+    const QByteArray name = QFile::encodeName(LockFileName);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                platform::endProgram(QStringLiteral("ZINTRA"),
+                                     QStringLiteral("Zintra Classic is already running in this folder."));
+        } else {
+            // Who holds it, for a person looking at the folder.
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(fd, 0) == 0)
+                (void)!::write(fd, pid.constData(), size_t(pid.size()));
+            lockHandle = fd;
+        }
     }
+    // A lock that cannot be made at all (a read-only folder) does not keep the
+    // game from starting.
     removeLeftoverTemporaries();
 }
 
 void releaseFolder()
 {
-    folderLock().reset();
+    if (lockHandle < 0)
+        return;
+    ::unlink(QFile::encodeName(LockFileName).constData());
+    ::close(lockHandle);
+    lockHandle = -1;
 }
 
 void removeLeftoverTemporaries()
 {
     static const QRegularExpression ours(
         QStringLiteral("^(zintra\\.top|zintra\\.zin|zintra[1-5]\\.sav)\\.[A-Za-z0-9]{6}$"));
-    QDir folder;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
-        if (ours.match(name).hasMatch())
-            folder.remove(name);
+    DIR* folder = ::opendir(".");
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (ours.match(QString::fromLatin1(name)).hasMatch() && entry->d_type != DT_DIR)
+            ::unlink(name.constData());
+    }
+    ::closedir(folder);
 }
 
 }  // namespace app

@@ -45,7 +45,9 @@ std::optional<QString> OpenDialog::execute() const
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultExtension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    guard.restore();  // a folder the game cannot return to is reported
+    if (!accepted)
         return std::nullopt;
     return QFileInfo(withDefaultExtension(dialog.selectedFiles().first())).absoluteFilePath();
 }

@@ -94,12 +94,12 @@ void TfmBoss::cbEnabledClick()
 
 void TfmBoss::sbBrowseClick()
 {
-    // The dialog's own guard keeps the current directory; SavedBrowseDir records it
-    // the way the player's files expect to find it afterwards.
+    // SavedBrowseDir records the folder by name; the return to it goes by the
+    // folder itself, which works for any name, and a failure is reported.
+    platform::CurrentDirGuard guard;
     SavedBrowseDir = QDir::currentPath();
     const auto chosen = odBrowse.execute();
-    if (!QDir::setCurrent(SavedBrowseDir))
-        throw platform::IoError(QStringLiteral("Cannot change to the directory"), SavedBrowseDir);
+    guard.restore();
     if (chosen)
         eName->setText(*chosen);
 }

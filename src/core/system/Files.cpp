@@ -4,7 +4,6 @@
 #include "core/system/Seams.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -87,17 +86,27 @@ void openWorkingFile(QFile& file)
 {
     const QString name = file.fileName();
     checkFileFault(FileOp::Write, name);
-    // Emptied only once it is known to be a regular file.
-    openChecked(file, O_WRONLY | O_CREAT, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (!file.resize(0))
+    const QByteArray path = QFile::encodeName(name);
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            throw IoError(NotRegular, name);
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            throw IoError(systemError(errno), name);
+    }
+    // Created here or not at all: a link or anything else put under the name
+    // meanwhile makes the open fail instead of being followed.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw IoError(systemError(errno), name);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw IoError(file.errorString(), name);
+    }
 }
 
-void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& fileName)
+static void writeAllTo(int fd, const char* data, qint64 size, const QString& fileName)
 {
-    // Straight to the descriptor: Qt's own error text for a failed write is
-    // "Unknown error", and the player should read the real cause.
-    const int fd = file.handle();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0 && errno == EINTR)
@@ -107,6 +116,13 @@ void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& f
         data += n;
         size -= n;
     }
+}
+
+void writeAll(QFileDevice& file, const char* data, qint64 size, const QString& fileName)
+{
+    // Straight to the descriptor: Qt's own error text for a failed write is
+    // "Unknown error", and the player should read the real cause.
+    writeAllTo(file.handle(), data, size, fileName);
 }
 
 QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
@@ -148,23 +164,78 @@ QByteArray readWholeFile(const QString& fileName)
     return bytes;
 }
 
+// The file a name stands for: a symbolic link is followed to its target (as
+// many links as the system itself would follow), relative targets taken from
+// the link's own folder.
+static QByteArray linkTarget(QByteArray path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0 || n == ssize_t(sizeof target))
+            return path;
+        const QByteArray link(target, n);
+        const qsizetype slash = path.lastIndexOf('/');
+        path = link.startsWith('/') || slash < 0 ? link : path.left(slash + 1) + link;
+    }
+    return path;
+}
+
+static QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     checkFileFault(FileOp::Write, fileName);
-    QSaveFile file(fileName);
-    // Unbuffered, so that a failed write (a full disk, a size limit) is seen
-    // here with its cause: QSaveFile::commit() does not report a failure of its
-    // own final flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw IoError(file.errorString(), fileName);
+    const QByteArray target = linkTarget(QFile::encodeName(fileName));
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw IoError(systemError(errno), fileName);
+    auto discard = [&] {
+        ::close(fd);
+        ::unlink(temporary.constData());
+    };
     try {
-        writeAll(file, bytes.constData(), bytes.size(), fileName);
-    } catch (const IoError&) {
-        file.cancelWriting();  // the temporary file is removed, the old file stays
+        // The new file keeps the old one's permissions; a first one gets the
+        // usual ones (0666 less the umask), not the temporary's 0600.
+        struct stat st;
+        mode_t mode = 0;
+        if (::stat(target.constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(fd, mode) != 0)
+            throw IoError(systemError(errno), fileName);
+        writeAllTo(fd, bytes.constData(), bytes.size(), fileName);
+        if (::fsync(fd) != 0)
+            throw IoError(systemError(errno), fileName);
+    } catch (...) {
+        discard();
         throw;
     }
-    if (!file.commit())
-        throw IoError(file.errorString(), fileName);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw IoError(systemError(error), fileName);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw IoError(systemError(error), fileName);
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 void removeFile(const QString& fileName)

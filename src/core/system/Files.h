@@ -35,8 +35,12 @@ bool pathExists(const QString& fileName);
 // when it cannot be opened or is not a regular file.
 void openRegularFile(QFile& file);
 
-// Opens a working file for writing from the start, unbuffered, so that every
-// failed write is reported with its cause. Refuses anything but a regular file.
+// Makes a working file (one of the game's own scratch files in the current
+// folder) anew and opens it for writing, unbuffered, so that every failed
+// write is reported with its cause. Whatever stood under the name is replaced,
+// never written through: a regular file or a symbolic link is removed first
+// (the link's target is left as it is); a folder, FIFO or device under the
+// name is an IoError.
 void openWorkingFile(QFile& file);
 
 // Writes all bytes to a file opened unbuffered; throws IoError with the
@@ -55,10 +59,13 @@ std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxB
 // Reads the whole file. Throws IoError when it cannot be opened or read.
 QByteArray readWholeFile(const QString& fileName);
 
-// Replaces the file as a whole: a temporary file in the same folder, written,
-// synced and renamed over the old one. On any failure (a full disk, a size
-// limit, a read-only folder) the old file stays byte-identical, no temporary
-// file is left and IoError is thrown.
+// Replaces the file as a whole: a temporary file beside it ("NAME.XXXXXX"),
+// written, synced and renamed over the old one, the folder synced. A symbolic
+// link under the name is the player's choice and is followed: its target is
+// the file replaced. On any failure (a full disk, a size limit, a read-only
+// folder) the old file stays byte-identical, no temporary file is left and
+// IoError is thrown. Names are used as the bytes they are, relative to the
+// current folder, so any folder name works.
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
 
 // Deletes the file; throws IoError when it exists and cannot be deleted, or

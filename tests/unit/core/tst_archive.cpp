@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +94,8 @@ private slots:
     void counterAdvancesAcrossFailure();
     void counterIsSignedEightBit();
     void missingArchive();
+    void whateverStandsUnderAWorkingFileName_data();
+    void whateverStandsUnderAWorkingFileName();
 
 private:
     QTemporaryDir dir_;
@@ -249,6 +253,76 @@ void TestArchive::missingArchive()
     } catch (const platform::IoError& e) {
         QCOMPARE(e.fileName(), QStringLiteral("zintra.dat"));
     }
+}
+
+void TestArchive::whateverStandsUnderAWorkingFileName_data()
+{
+    // The working files are the game's own scratch files: made anew, never
+    // written through a link, so nothing outside the folder ever changes.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("workingFile");
+    QTest::addColumn<QString>("kind");
+    for (const auto& [request, working] : {std::pair<QString, QString>{"Pause.bmp", "zinazin.bmp"},
+                                           {"zinico.bmp", "zintra.ico"},
+                                           {"Boom.wav", "wav0.wav"},
+                                           {"Morvel.mid", "mid1.mid"}}) {
+        for (const QString kind : {"a link to a file elsewhere", "a dangling link", "a link to a folder", "a folder",
+                                   "a FIFO", "an old working file"})
+            QTest::newRow(qPrintable(working + ": " + kind)) << request << working << kind;
+    }
+}
+
+void TestArchive::whateverStandsUnderAWorkingFileName()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, workingFile);
+    QFETCH(QString, kind);
+    writeArchive(standardArchive());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("notes.txt");
+    const QByteArray notes("the player's own notes\n");
+    const QByteArray name = QFile::encodeName(workingFile);
+    if (kind == "a link to a file elsewhere") {
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(notes);
+        t.close();
+        QVERIFY(QFile::link(target, workingFile));
+    } else if (kind == "a dangling link") {
+        QVERIFY(QFile::link(target, workingFile));
+    } else if (kind == "a link to a folder") {
+        QVERIFY(QFile::link(elsewhere.path(), workingFile));
+    } else if (kind == "a folder") {
+        QVERIFY(QDir().mkdir(workingFile));
+    } else if (kind == "a FIFO") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else {
+        QFile old(workingFile);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));  // longer than the member
+    }
+    const bool refused = kind == "a folder" || kind == "a FIFO";
+    try {
+        QCOMPARE(ExpandFile(request), workingFile);
+        QVERIFY(!refused);
+        struct stat st;
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        const QByteArray member = request == "Pause.bmp" ? pausePicture
+            : request == "Boom.wav"                      ? boom
+            : request == "Morvel.mid"                    ? music
+                                                         : pattern(64, 'i');
+        QCOMPARE(contents(workingFile), member);
+    } catch (const platform::IoError& e) {
+        QVERIFY2(refused, qPrintable(e.message()));
+        QCOMPARE(e.message(), "Not a regular file: " + workingFile);
+    }
+    // Nothing outside the folder changed.
+    QCOMPARE(contents(target), kind == "a link to a file elsewhere" ? notes : QByteArray("<missing>"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+             kind == "a link to a file elsewhere" ? 1 : 0);
+    QDir().rmdir(workingFile);
+    ::unlink(name.constData());
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

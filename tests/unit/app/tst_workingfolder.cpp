@@ -1,0 +1,89 @@
+// The player's folder under any name: the lock, the settings' atomic replace
+// and the leftovers of a killed run, in folders whose names are not valid text
+// in the locale's encoding. The game works by names relative to its folder, so
+// the folder's own name never has to survive a trip through text.
+
+#include "app/WorkingFolder.h"
+#include "core/codec/Settings.h"
+#include "core/system/IoError.h"
+#include "core/system/Seams.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestWorkingFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void anyFolderName_data();
+    void anyFolderName();
+};
+
+void TestWorkingFolder::anyFolderName_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa9t\xc3\xa9 games");
+    QTest::newRow("Latin-1") << QByteArray("\xe9t\xe9 games");
+    QTest::newRow("CP1251") << QByteArray("\xe8\xe3\xf0\xfb");
+    QTest::newRow("spaces and a quote") << QByteArray(" my 'games' ");
+}
+
+void TestWorkingFolder::anyFolderName()
+{
+    QFETCH(QByteArray, folder);
+    QTemporaryDir base;
+    const QByteArray path = QFile::encodeName(base.path()) + '/' + folder;
+    QCOMPARE(::mkdir(path.constData(), 0700), 0);
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    QCOMPARE(::chdir(path.constData()), 0);
+    auto exists = [](const char* name) {
+        struct stat st;
+        return ::lstat(name, &st) == 0;
+    };
+
+    platform::Seams seams;
+    QString ended;
+    seams.programEnd = [&ended](const QString&, const QString& text, bool) {
+        ended = text;
+        throw platform::IoError(text, QString());
+    };
+    platform::ScopedSeams scope(std::move(seams));
+
+    // A leftover of a killed run goes; the lock holds the folder.
+    QFile leftover(QStringLiteral("zintra.zin.AbC123"));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    app::claimFolder();
+    QVERIFY(ended.isEmpty());
+    QVERIFY(exists(".zintra.lck"));
+    QVERIFY(!exists("zintra.zin.AbC123"));
+    const int other = ::open(".zintra.lck", O_RDWR);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);  // as a second copy would find it
+    QCOMPARE(errno, EWOULDBLOCK);
+    ::close(other);
+
+    // The settings are written, replaced and read back.
+    TSettingsRecord record;
+    record.Top = 12;
+    record.BossTitle = QStringLiteral("Report");
+    settings::write(record);
+    record.Top = 34;
+    settings::write(record);
+    QCOMPARE(settings::read().Top, 34);
+    QCOMPARE(settings::read().BossTitle, QStringLiteral("Report"));
+    QCOMPARE(QDir().entryList({"zintra.zin*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
+
+    app::releaseFolder();
+    QVERIFY(!exists(".zintra.lck"));
+    QCOMPARE(::fchdir(back), 0);
+    ::close(back);
+}
+
+QTEST_GUILESS_MAIN(TestWorkingFolder)
+#include "tst_workingfolder.moc"
