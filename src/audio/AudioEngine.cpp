@@ -166,6 +166,8 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
         auto timing = readMidiTiming(bytes);
         if (!timing)
             throw IoError(QStringLiteral("The MIDI file is damaged"), fileName);
+        if (timing->trackCount > MaxMidiTracks)
+            throw IoError(QStringLiteral("The MIDI file has more than %1 tracks").arg(MaxMidiTracks), fileName);
         voice = makeMidiVoice(fileName, bytes, std::move(*timing));
     } else {
         throw IoError(QStringLiteral("The file is neither WAVE audio nor MIDI"), fileName);

@@ -15,6 +15,10 @@ namespace platform {
 // soundfont; everything slow (loading the synthesizer library, the soundfont
 // and the piece) happens on the engine's background thread, and the voice is
 // silent until then.
+// FluidSynth's player plays at most this many tracks; a file with more would
+// load as silence, so it is refused with the music's error instead.
+constexpr int MaxMidiTracks = 127;
+
 std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing);
 
 }  // namespace platform

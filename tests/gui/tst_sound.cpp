@@ -200,6 +200,13 @@ void TestSound::musicChoice_data()
     QTest::newRow("a file that is not MIDI") << "notes.txt" << QByteArray("just text")
                                              << QStringList{guitest::errorBoxLine("The file is neither WAVE audio nor MIDI")}
                                              << true << false;
+    // The synthesizer's player plays 127 tracks at the most; more would be silence.
+    const QByteArray note("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8);
+    QTest::newRow("127 tracks play") << "many.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(127, note))
+                                     << QStringList() << false << true;
+    QTest::newRow("128 tracks are refused") << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
+                                            << QStringList{guitest::errorBoxLine("The MIDI file has more than 127 tracks")}
+                                            << true << false;
     // Opened as it comes, a FIFO without a writer would hang the game for good.
     QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
                             << QStringList{guitest::errorBoxLine("Not a regular file")} << true << false;
