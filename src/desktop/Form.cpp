@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -67,7 +68,9 @@ void Form::setCaptionBar(TMSOfficeCaption* bar)
 
 QPoint Form::centredPosition(QSize screen, QSize outer)
 {
-    return {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+    // A window larger than the screen keeps its top left corner, and so its
+    // caption bar with the title and the move handle, on the screen.
+    return {std::max(0, (screen.width() - outer.width()) / 2), std::max(0, (screen.height() - outer.height()) / 2)};
 }
 
 bool Form::reachableAt(int top, int left) const

@@ -59,7 +59,9 @@ public:
     bool reachableAt(int top, int left) const;
     int top() const { return pos().y(); }
     int left() const { return pos().x(); }
-    // Centres the window with truncating divisions of the outer size.
+    // Centres the window with truncating divisions of the outer size; a window
+    // larger than the screen goes to its top or left edge instead, so that its
+    // caption bar stays on the screen.
     void centreOnScreen();
     static QPoint centredPosition(QSize screen, QSize outer);
 

@@ -86,7 +86,10 @@ void TestForms::centring_data()
     QTest::addColumn<QPoint>("position");
     QTest::newRow("game window on 1024 x 768") << QSize(1024, 768) << QSize(257, 370) << QPoint(383, 199);
     QTest::newRow("odd differences truncate") << QSize(800, 601) << QSize(257, 370) << QPoint(271, 115);
-    QTest::newRow("larger than the screen") << QSize(200, 300) << QSize(257, 370) << QPoint(-28, -35);
+    QTest::newRow("larger than the screen: the caption bar stays on it") << QSize(200, 300) << QSize(257, 370)
+                                                                        << QPoint(0, 0);
+    QTest::newRow("320 x 240: the game window at the top") << QSize(320, 240) << QSize(257, 370) << QPoint(31, 0);
+    QTest::newRow("taller only: centred across") << QSize(683, 300) << QSize(336, 384) << QPoint(173, 0);
 }
 
 void TestForms::centring()
