@@ -82,7 +82,7 @@ void Application::setTitle(const QString& title)
     applicationTitle = title;
     if (!mainForm_)
         return;
-    mainForm_->setWindowTitle(title);
+    mainForm_->setLiteralTitle(title);
     // Qt shows the program's name for an empty title; the boss key's disguise
     // may ask for no title at all.
     if (title.isEmpty())
@@ -92,6 +92,10 @@ void Application::setTitle(const QString& title)
 void Application::setIcon(const QIcon& icon)
 {
     icon_ = icon;
+    // Every window without an icon of its own (the dialogs, message boxes)
+    // wears the program's: a window manager or task bar that shows a dialog's
+    // icon shows the game's, or the disguise's while the boss key hides it.
+    QApplication::setWindowIcon(icon);
     if (mainForm_)
         mainForm_->setWindowIcon(icon);
 }
@@ -103,7 +107,7 @@ void Application::setMainForm(Form* form)
         return;
     form->setProperty("mainForm", true);
     form->setAttribute(Qt::WA_QuitOnClose, true);
-    form->setWindowTitle(applicationTitle);
+    form->setLiteralTitle(applicationTitle);
     if (!icon_.isNull())
         form->setWindowIcon(icon_);
 }

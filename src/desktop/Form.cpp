@@ -54,9 +54,14 @@ void Form::setCaption(const QString& text)
 {
     caption_ = text;
     if (!property("mainForm").toBool())
-        setWindowTitle(text);
+        setLiteralTitle(text);
     if (captionBar_)
         captionBar_->update();
+}
+
+void Form::setLiteralTitle(const QString& text)
+{
+    setWindowTitle(QString(text).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void Form::setCaptionBar(TMSOfficeCaption* bar)

@@ -48,6 +48,9 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& text);
     TMSOfficeCaption* captionBar() const { return captionBar_; }
+    // Sets the window system's title to exactly `text`: Qt would take "[*]" in
+    // a title for its marker of unsaved changes and drop it.
+    void setLiteralTitle(const QString& text);
     void setCaptionBar(TMSOfficeCaption* bar);
 
     int tag = 0;

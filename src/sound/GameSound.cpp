@@ -150,9 +150,11 @@ void GameSound::musicSwitched()
         showProgress(false, progress_);
     } else {
         MusicOn = -1;
-        // A music file that failed to open counts as closed and silent.
-        if (mpMidi.isOpen())
-            mpMidi.play();
+        // Music that failed to open (no soundfont, say) stays silent, and no
+        // progress bar shows for it.
+        if (!mpMidi.isOpen())
+            return;
+        mpMidi.play();
         tMidi.setEnabled(true);
         showProgress(true, progress_);
     }

@@ -47,14 +47,16 @@ void TfmLoadSave::FormActivate()
             if (const auto name = savedgame::slotName(n))
                 caption = platform::printable(platform::fromAnsi(*name));
         });
-        bbSave[size_t(n - 1)]->setText(caption);
+        slotCaptions_[size_t(n - 1)] = caption;
+        // A "&" in a name is shown as typed, not taken for a keyboard shortcut.
+        bbSave[size_t(n - 1)]->setText(QString(caption).replace('&', QLatin1String("&&")));
     }
 }
 
 void TfmLoadSave::bbSaveClick(int slot)
 {
     slot_ = slot;
-    slotCaption_ = bbSave[size_t(slot - 1)]->text();
+    slotCaption_ = slotCaptions_[size_t(slot - 1)];
     LoadSave();
     close();
 }

@@ -41,6 +41,7 @@ private:
     TGameState& GameState;
     int slot_ = 1;
     QString slotCaption_;
+    std::array<QString, 5> slotCaptions_;  // the names the slot buttons show
 };
 
 extern TfmLoadSave* fmLoadSave;

@@ -8,6 +8,7 @@
 #include "windows/About_fm.h"
 #include "windows/Boss_fm.h"
 #include "windows/Game_fm.h"
+#include "windows/New_fm.h"
 #include "windows/Pictures.h"
 
 #include <QDesktopServices>
@@ -66,6 +67,7 @@ void TestDesktop::disguise_data()
     QTest::newRow("on, a real icon") << true << "Spreadsheet" << "sheet.ico" << "Spreadsheet" << true;
     // Only icon files: a picture of another kind leaves the icon as it was.
     QTest::newRow("on, a PNG picture") << true << "Spreadsheet" << "sheet.png" << "Spreadsheet" << false;
+    QTest::newRow("on, a title with [*] shows as given") << true << "Draft [*] 2" << "missing.ico" << "Draft [*] 2" << false;
 }
 
 void TestDesktop::disguise()
@@ -82,7 +84,7 @@ void TestDesktop::disguise()
     const qint64 iconBefore = app->icon().cacheKey();
     QVERIFY(!driver_->run("key Backspace"));
     QVERIFY(app->isMinimized());
-    QCOMPARE(fmGame->windowTitle(), minimisedTitle);
+    QCOMPARE(fmGame->windowHandle()->title(), minimisedTitle);  // what the window system is told
     QCOMPARE(app->icon().cacheKey() != iconBefore, iconChanges);
     QFile::remove("zintra.ico");
     app->restore();
@@ -90,6 +92,9 @@ void TestDesktop::disguise()
     QCOMPARE(QFile::exists("zintra.ico"), enabled);  // the own icon, from the archive again
     QVERIFY(!app->icon().isNull());
     QCOMPARE(app->icon().availableSizes().size(), 2);  // with all its sizes
+    // The dialogs wear the game's icon too.
+    for (const QWidget* dialog : std::initializer_list<const QWidget*>{fmAbout, fmBoss, fmNew})
+        QCOMPARE(dialog->windowIcon().cacheKey(), app->icon().cacheKey());
 }
 
 void TestDesktop::enablingRule()

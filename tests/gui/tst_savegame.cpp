@@ -120,6 +120,7 @@ void TestSaveGame::names_data()
     QTest::newRow("30 characters keep 18") << std::optional<QString>(QString(30, 'x')) << QByteArray(18, 'x');
     QTest::newRow("blanks are a name") << std::optional<QString>("   ") << QByteArray("   ");
     QTest::newRow("cancelled") << std::optional<QString>() << QByteArray();
+    QTest::newRow("an ampersand is no shortcut") << std::optional<QString>("Tom & Jerry") << QByteArray("Tom & Jerry");
     // Characters outside the basic plane count once each, as the player sees them.
     QTest::newRow("20 emoji keep 18") << std::optional<QString>(QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20))
                                       << QByteArray(18, '?');
@@ -138,6 +139,20 @@ void TestSaveGame::names()
         return;
     }
     QCOMPARE(savedgame::decode(guitest::readAll("zintra5.sav")).Name, stored);
+    // The chooser shows the name as stored and offers it again as typed.
+    guitest::ModalHelper helper;
+    QString buttonText, offered;
+    helper.formAnswers.push_back([&](platform::Form*) {
+        buttonText = fmLoadSave->bbSave[4]->text();
+        fmLoadSave->bbSave[4]->click();
+    });
+    helper.formAnswers.push_back([&](platform::Form*) {
+        offered = fmSavedName->edGameName->text();
+        fmSavedName->bbCancel->click();
+    });
+    fmGame->sbSaveClick();
+    QCOMPARE(buttonText, QString::fromLatin1(stored).replace('&', QLatin1String("&&")));  // "&&" shows one "&"
+    QCOMPARE(offered, QString::fromLatin1(stored));
 }
 
 void TestSaveGame::loadingAnEmptySlotChangesNothing()

@@ -262,6 +262,17 @@ void TestGameSound::musicSwitch()
     QCOMPARE(sound_->EffectsOn, 0);
     sound_->effectsSwitched();
     QCOMPARE(sound_->EffectsOn, -1);
+
+    // Music that could not be opened (no soundfont): F9 switches the flag, and
+    // no progress bar shows for a piece that never plays.
+    sound_->musicSwitched();
+    sound_->mpMidi.close();
+    ops_.clear();
+    sound_->musicSwitched();
+    QCOMPARE(sound_->MusicOn, -1);
+    QCOMPARE(ops_, QStringList());
+    QVERIFY(!sound_->progressShown());
+    QVERIFY(!sound_->tMidi.enabled());
 }
 
 void TestGameSound::musicChoice()
