@@ -1,11 +1,15 @@
 // Zintra Classic: program entry. The program reads no command line; it expects
 // its data archive "zintra.dat" in the current directory and keeps its settings,
-// saved games and TOP10 table there.
+// saved games and TOP10 table there. An installed copy's launcher names the
+// player's folder instead (app/PlayerFolder).
 
+#include "app/PlayerFolder.h"
 #include "app/Session.h"
 #include "app/WorkingFolder.h"
 #include "audio/AudioEngine.h"
+#include "core/system/Report.h"
 #include "core/Version.h"
+#include "desktop/MessageBox.h"
 #include "desktop/Signals.h"
 #include "windows/Game_fm.h"
 
@@ -26,6 +30,15 @@ int main(int argc, char** argv)
         application.emplace(argc, argv);
     }
     application->setQuitOnLastWindowClosed(true);
+    // An installed copy plays in the player's own folder; one that cannot be
+    // made or used is named in a box, for a player who started the game from
+    // the desktop's menu, and on standard error.
+    if (const std::optional<QString> failed = app::enterPlayerFolder()) {
+        platform::reportError(*failed);
+        platform::messageBox(*failed, QStringLiteral("ZINTRA"), platform::MsgButtons::Ok, true);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     platform::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(version::AppId);

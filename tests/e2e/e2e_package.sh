@@ -75,6 +75,27 @@ wait "$APP_PID" || fail "the installed game ended with an error"
 APP_PID=
 [ -s "$XDG_DATA_HOME/zintra-classic/zintra.zin" ] || fail "no zintra.zin in the player's folder"
 [ -L "$XDG_DATA_HOME/zintra-classic/zintra.dat" ] || fail "no link to the installed archive in the player's folder"
+
+# --- a player's folder the game cannot use: a box says which and why, exit code 1
+bad_folder() {  # NAME EXPECTED-TEXT, with the environment already set
+  local log="$WORK/bad-$1.log" pid box
+  "$ROOT/usr/games/zintra-classic" >"$log" 2>&1 &
+  pid=$!
+  wait_for 30 has_window "ZINTRA" || { cat "$log"; fail "$1: no box"; }
+  box=$(window_named "ZINTRA")
+  import -window root "$SHOTS/package-folder-$1.png"
+  xdotool windowactivate --sync "$box" key Return
+  wait_for 30 sh -c "! kill -0 $pid" || fail "$1: the box did not end the program"
+  local code=0
+  wait "$pid" || code=$?
+  [ "$code" = 1 ] || fail "$1: exit code $code, not 1"
+  grep -q "$2" "$log" || { cat "$log"; fail "$1: standard error does not say \"$2\""; }
+}
+(unset HOME XDG_DATA_HOME; bad_folder no-home "neither XDG_DATA_HOME nor HOME is set")
+: >"$WORK/a-file"
+(XDG_DATA_HOME="$WORK/a-file"; export XDG_DATA_HOME; bad_folder a-file "$WORK/a-file/zintra-classic: Not a directory")
+ln -s "$WORK/nowhere" "$WORK/dangling"
+(XDG_DATA_HOME="$WORK/dangling"; export XDG_DATA_HOME; bad_folder dangling "$WORK/dangling/zintra-classic: No such file or directory")
 stop_x
 
 # --- a Wayland session: the launcher's game maps on XWayland, F10 ends it

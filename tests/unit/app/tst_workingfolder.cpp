@@ -3,12 +3,14 @@
 // in the locale's encoding. The game works by names relative to its folder, so
 // the folder's own name never has to survive a trip through text.
 
+#include "app/PlayerFolder.h"
 #include "app/WorkingFolder.h"
 #include "core/codec/Settings.h"
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -22,6 +24,8 @@ class TestWorkingFolder : public QObject {
 private slots:
     void anyFolderName_data();
     void anyFolderName();
+    void playerFolder_data();
+    void playerFolder();
 };
 
 void TestWorkingFolder::anyFolderName_data()
@@ -83,6 +87,63 @@ void TestWorkingFolder::anyFolderName()
     QVERIFY(!exists(".zintra.lck"));
     QCOMPARE(::fchdir(back), 0);
     ::close(back);
+}
+
+void TestWorkingFolder::playerFolder_data()
+{
+    // The folder an installed copy is given, relative to a scratch folder; the
+    // error the player is shown (the folder's name then the reason), if any.
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("made with its parents") << QByteArray("data/zintra-classic") << "" << "";
+    QTest::newRow("already there, an old link elsewhere") << QByteArray("data/zintra-classic") << "old link" << "";
+    QTest::newRow("a non-UTF-8 name") << QByteArray("d\xe9j\xe0/zintra-classic") << "" << "";
+    QTest::newRow("no folder named: HOME unset")
+        << QByteArray() << "" << "Zintra Classic cannot find a folder for its files: neither XDG_DATA_HOME nor HOME is set";
+    QTest::newRow("a file in the way") << QByteArray("data/zintra-classic") << "file data"
+                                       << "folder %1/data/zintra-classic: Not a directory";
+    QTest::newRow("a dangling link in the way") << QByteArray("data/zintra-classic") << "dangling data"
+                                                << "folder %1/data/zintra-classic: No such file or directory";
+}
+
+void TestWorkingFolder::playerFolder()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    QTemporaryDir base;
+    const QByteArray root = QFile::encodeName(base.path());
+    const QByteArray archive = root + "/installed.dat";
+    if (setup == "file data")
+        QVERIFY(QFile(base.filePath("data")).open(QIODevice::WriteOnly));
+    if (setup == "dangling data")
+        QCOMPARE(::symlink("nowhere", (root + "/data").constData()), 0);
+    if (setup == "old link") {
+        QVERIFY(QDir(base.path()).mkpath("data/zintra-classic"));
+        QCOMPARE(::symlink("/old/zintra.dat", (root + "/data/zintra-classic/zintra.dat").constData()), 0);
+    }
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    qputenv("ZINTRA_ARCHIVE", archive);
+    qputenv("ZINTRA_FOLDER", folder.isEmpty() ? QByteArray() : root + '/' + folder);
+    const std::optional<QString> failed = app::enterPlayerFolder();
+    qunsetenv("ZINTRA_ARCHIVE");
+    qunsetenv("ZINTRA_FOLDER");
+    char here[4096];
+    const QByteArray current = ::getcwd(here, sizeof here) ? QByteArray(here) : QByteArray();
+    char link[4096];
+    const ssize_t n = ::readlink("zintra.dat", link, sizeof link);
+    const QByteArray linked = n > 0 ? QByteArray(link, n) : QByteArray();
+    QCOMPARE(::fchdir(back), 0);
+    ::close(back);
+    if (error.isEmpty()) {
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        QCOMPARE(current, QFileInfo(QFile::decodeName(root)).canonicalFilePath().toLocal8Bit() + '/' + folder);
+        QCOMPARE(linked, archive);
+        return;
+    }
+    QVERIFY(failed);
+    QVERIFY2(failed->endsWith(error.arg(base.path())), qPrintable(*failed));
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFolder)
