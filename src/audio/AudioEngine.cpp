@@ -6,6 +6,7 @@
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 
+#include <QCoreApplication>
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
@@ -83,11 +84,24 @@ void AudioEngine::closeDevice()
     device_ = 0;
 }
 
+void AudioEngine::reportBackgroundFailure()
+{
+    if (!QCoreApplication::instance())
+        return;  // a tool without an event loop
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (const auto& handler = AudioEngine::instance().onBackgroundFailure)
+                handler();
+        },
+        Qt::QueuedConnection);
+}
+
 QString AudioEngine::soundFontPath()
 {
     const QString chosen = qEnvironmentVariable("ZINTRA_SOUNDFONT");
     if (!chosen.isEmpty())
-        return fileExists(chosen) ? chosen : QString();
+        return chosen;
     for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
         if (fileExists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);

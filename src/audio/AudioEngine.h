@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     // loaded, an effect until it is converted (in the background, a moment
     // after opening).
     virtual bool ready() const { return true; }
+    // Why it will never sound, when that was found after it opened (on the
+    // background thread: a damaged soundfont, no synthesizer library, memory).
+    virtual std::optional<QString> failure() const { return std::nullopt; }
 };
 
 class AudioEngine {
@@ -86,12 +90,18 @@ public:
     // Closes the output device (it opens again on the next use); the disk
     // driver's file is complete afterwards.
     void closeDevice();
-    // The soundfont for MIDI: ZINTRA_SOUNDFONT, else the General MIDI fonts of Debian.
+    // The soundfont for MIDI: ZINTRA_SOUNDFONT as given, else the General MIDI
+    // fonts of Debian; empty when there is none.
     static QString soundFontPath();
     // Runs slow preparation of voices (converting effects, loading the
     // synthesizer) on one background thread of low priority, in order, so
     // that the windows come up first.
     void inBackground(std::function<void()> job);
+    // Runs on the UI thread whenever a voice's background preparation failed
+    // (see Voice::failure); the game shows why. reportBackgroundFailure() is
+    // how a background job says so, from any thread.
+    std::function<void()> onBackgroundFailure;
+    void reportBackgroundFailure();
 
     ~AudioEngine();
 

@@ -1,7 +1,5 @@
 #include "audio/FluidSynth.h"
 
-#include "core/system/Report.h"
-
 #include <QString>
 #include <dlfcn.h>
 
@@ -11,12 +9,14 @@
 
 namespace platform {
 
+static QString loadFailure;
+
 const Fluid* fluid()
 {
     static const Fluid* const loaded = []() -> const Fluid* {
         void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library) {
-            reportError(QStringLiteral("no music: ") + QString::fromLocal8Bit(dlerror()));
+            loadFailure = QStringLiteral("The synthesizer library cannot be loaded (%1)").arg(QString::fromLocal8Bit(dlerror()));
             return nullptr;
         }
         static Fluid api;
@@ -27,7 +27,7 @@ const Fluid* fluid()
         ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_RESOLVE)
 #undef ZINTRA_FLUID_RESOLVE
         if (!complete) {
-            reportError(QStringLiteral("no music: %1 lacks a function the music needs").arg(ZINTRA_FLUIDSYNTH_LIBRARY));
+            loadFailure = QStringLiteral("%1 lacks a function the music needs").arg(ZINTRA_FLUIDSYNTH_LIBRARY);
             return nullptr;
         }
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
@@ -35,6 +35,12 @@ const Fluid* fluid()
         return &api;
     }();
     return loaded;
+}
+
+QString fluidLoadFailure()
+{
+    (void)fluid();
+    return loadFailure;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // dlsym: the program is not linked against FluidSynth. Its header gives the
 // types. Only the audio folder includes this.
 
+#include <QString>
 #include <fluidsynth.h>
 #include <memory>
 
@@ -42,9 +43,10 @@ struct Fluid {
 #undef ZINTRA_FLUID_MEMBER
 };
 
-// The library's functions, or nothing (with the reason on standard error)
-// when it cannot be loaded. Loaded once; the handle stays open to the end.
+// The library's functions, or nothing when it cannot be loaded (the reason in
+// fluidLoadFailure()). Loaded once; the handle stays open to the end.
 const Fluid* fluid();
+QString fluidLoadFailure();
 
 // Deleted through the loaded library, in reverse order of making: the player
 // before its synthesizer, the synthesizer before its settings.

@@ -39,6 +39,14 @@ void MediaPlayer::close()
     voice_.reset();
 }
 
+std::optional<QString> MediaPlayer::failure() const
+{
+    if (!voice_)
+        return std::nullopt;
+    AudioEngine::Lock lock;
+    return voice_->failure();
+}
+
 bool MediaPlayer::isReady() const
 {
     if (!voice_)

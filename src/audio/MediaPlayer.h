@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/system/IoError.h"
 
@@ -38,6 +39,9 @@ public:
     // Whether an open player can sound now (music loads its synthesizer in the
     // background for a moment after opening).
     bool isReady() const;
+    // Why an open player will never sound, found after it opened (a damaged
+    // soundfont, say); nothing while it may still.
+    std::optional<QString> failure() const;
 
 private:
     void record(const char* operation) const;

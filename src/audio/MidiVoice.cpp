@@ -66,23 +66,26 @@ struct Loaded {
     FluidPtr<fluid_player_t> player;
 };
 
-// Shared by the voice and its loading job, so that either may end first.
+// Shared by the voice and its loading job, so that either may end first. A
+// load that fails leaves its reason, written before `failed` is set.
 struct Handover {
     std::atomic<Loaded*> loaded{nullptr};
+    QString failure;
+    std::atomic<bool> failed{false};
     ~Handover() { delete loaded.exchange(nullptr); }
 };
 
 // Loads the synthesizer for one piece: the soundfont cut down to the programs
 // the piece selects (the whole font when it cannot be cut), the chorus only
 // when something can send to it (an idle chorus costs a tenth of the
-// rendering and sounds nothing). A failure leaves the music silent and says
-// why on standard error.
-void load(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
-          const MidiTiming& timing)
+// rendering and sounds nothing). A failure leaves the music silent and
+// returns why.
+std::optional<QString> load(Handover& handover, const QString& font, const QString& fileName,
+                            const QByteArray& bytes, const MidiTiming& timing)
 {
     const Fluid* f = fluid();
     if (!f)
-        return;
+        return fluidLoadFailure();
     std::optional<SoundFontCut> cut;
     {
         QFile file(font);
@@ -109,6 +112,8 @@ void load(Handover& handover, const QString& font, const QString& fileName, cons
     // selects, when it selects them; a cut font holds no others.
     f->fluid_settings_setint(settings, "synth.dynamic-sample-loading", cut ? 0 : 1);
     loaded->synth.reset(f->new_fluid_synth(settings));
+    if (!loaded->synth)
+        return QStringLiteral("The synthesizer cannot start: not enough memory");
     bool fontLoaded = false;
     if (loaded->synth && cut) {
         fluid_sfloader_t* loader = f->new_fluid_defsfloader(settings);
@@ -123,16 +128,31 @@ void load(Handover& handover, const QString& font, const QString& fileName, cons
         fontLoaded = f->fluid_synth_sfload(loaded->synth.get(), font.toLocal8Bit().constData(), 1) != FLUID_FAILED;
     }
     cut.reset();
-    if (!fontLoaded) {
-        reportError(QStringLiteral("no music: The soundfont cannot be loaded: ") + font);
-        return;
-    }
+    if (!fontLoaded)
+        return QStringLiteral("The soundfont cannot be loaded: ") + font;
     loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
-    if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK) {
-        reportError(QStringLiteral("no music: Cannot read the MIDI file: ") + fileName);
-        return;
-    }
+    if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK)
+        return QStringLiteral("Cannot read the MIDI file: ") + fileName;
     handover.loaded.store(loaded.release(), std::memory_order_release);
+    return std::nullopt;
+}
+
+// The loading job: a failure (memory running out included) is left for the
+// voice and the engine is told, on the UI thread.
+void loadOrFail(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
+                const MidiTiming& timing)
+{
+    std::optional<QString> failure;
+    try {
+        failure = load(handover, font, fileName, bytes, timing);
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral("Not enough memory for the music");
+    }
+    if (!failure)
+        return;
+    handover.failure = *failure;
+    handover.failed.store(true, std::memory_order_release);
+    AudioEngine::instance().reportBackgroundFailure();
 }
 
 // The synthesizer renders inside our callback; its MIDI player runs on the
@@ -153,6 +173,9 @@ public:
             throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
                                          "ZINTRA_SOUNDFONT)"),
                           QString());
+        // The player's own choice, named as what it is not.
+        if (!fileExists(font))
+            throw IoError(QStringLiteral("ZINTRA_SOUNDFONT names no soundfont file"), font);
         // A file that is no soundfont at all is told at once, from its header.
         const QByteArray head = readFileHead(font, 12);
         if (!head.startsWith("RIFF") || (head.mid(8) != "sfbk" && head.mid(8) != "DLS "))
@@ -162,7 +185,7 @@ public:
         AudioEngine::instance().inBackground(
             [handover = handover_, font, fileName, bytes, timing = timing_] {
                 if (handover.use_count() > 1)  // not when the voice was closed meanwhile
-                    load(*handover, font, fileName, bytes, timing);
+                    loadOrFail(*handover, font, fileName, bytes, timing);
             });
     }
     ~MidiVoice() override
@@ -235,6 +258,12 @@ public:
         atEnd_ = false;
     }
     bool ready() const override { return synth_ || handover_->loaded.load(std::memory_order_acquire); }
+    std::optional<QString> failure() const override
+    {
+        if (!handover_->failed.load(std::memory_order_acquire))
+            return std::nullopt;
+        return handover_->failure;
+    }
     qint64 positionMs() const override
     {
         if (atEnd_)

@@ -17,6 +17,30 @@ const QString GameSound::NoDeviceText = QStringLiteral("Sound driver not found. 
 GameSound::GameSound()
 {
     tMidi.onTimer = [this] { tMidiTimer(); };
+    AudioEngine::instance().onBackgroundFailure = [this] { runHandler([this] { musicFailed(); }); };
+}
+
+GameSound::~GameSound()
+{
+    AudioEngine::instance().onBackgroundFailure = nullptr;
+}
+
+static void tellMusicDisabled(const QString& reason)
+{
+    reportError(QStringLiteral("no music: ") + reason);
+    messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason), QStringLiteral("ZINTRA"));
+}
+
+void GameSound::musicFailed()
+{
+    const std::optional<QString> failure = mpMidi.failure();
+    if (!failure)
+        return;  // told already, or music that has been replaced meanwhile
+    // Closed, as music that cannot open at all: silent, and no progress bar.
+    mpMidi.close();
+    tMidi.setEnabled(false);
+    showProgress(false, 0);
+    tellMusicDisabled(*failure);
 }
 
 void GameSound::opened()
@@ -45,10 +69,8 @@ void GameSound::opened()
         messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
         return;
     }
-    if (!musicOff.isEmpty()) {
-        reportError(QStringLiteral("no music: ") + musicOff);
-        messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(musicOff), QStringLiteral("ZINTRA"));
-    }
+    if (!musicOff.isEmpty())
+        tellMusicDisabled(musicOff);
 }
 
 void GameSound::started()

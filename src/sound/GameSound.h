@@ -16,6 +16,7 @@
 class GameSound {
 public:
     GameSound();
+    ~GameSound();
     GameSound(const GameSound&) = delete;
     GameSound& operator=(const GameSound&) = delete;
 
@@ -72,6 +73,9 @@ public:
 
     // The progress timer's tick.
     void tMidiTimer();
+    // The music's preparation failed after it opened: the player is told why,
+    // once, and only the music is off, as when it cannot open at all.
+    void musicFailed();
 
 private:
     void startMusic();

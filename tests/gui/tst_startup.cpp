@@ -70,6 +70,7 @@ private slots:
     void shortSettingsFile();
     void startupErrorsInOneBox_data();
     void startupErrorsInOneBox();
+    void withoutSoundfontOnlyMusicIsOff_data();
     void withoutSoundfontOnlyMusicIsOff();
     void secondCopyInTheFolder();
     void staleLockAndLeftoversOfAKilledRun();
@@ -262,19 +263,43 @@ void TestStartup::startupErrorsInOneBox()
     QCOMPARE(run.errors.count("Read beyond end of file: zintra.dat"), more + 1);
 }
 
+void TestStartup::withoutSoundfontOnlyMusicIsOff_data()
+{
+    // ZINTRA_SOUNDFONT, and the reason the box gives (the path follows it).
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a path with nothing there") << "/nowhere/none.sf2" << "ZINTRA_SOUNDFONT names no soundfont file";
+    QTest::newRow("a folder") << "<folder>" << "ZINTRA_SOUNDFONT names no soundfont file";
+    // Told at once, from its header.
+    QTest::newRow("a file that is no soundfont") << "<junk>" << "The soundfont cannot be loaded";
+    // Found only while the synthesizer loads it, on the background thread.
+    QTest::newRow("a soundfont cut short") << "<truncated>" << "The soundfont cannot be loaded";
+}
+
 void TestStartup::withoutSoundfontOnlyMusicIsOff()
 {
+    QFETCH(QString, font);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
-    const Run run = runSim(dir.path(), {"key F10"}, {"ZINTRA_SOUNDFONT=/nowhere/none.sf2"});
-    QCOMPARE(run.lines, QStringList{"window ZINTRA: Music disabled: No General MIDI soundfont found (install "
-                                    "timgm6mb-soundfont or set ZINTRA_SOUNDFONT).|Sound effects play."});
-    QVERIFY2(run.errors.contains("no music: No General MIDI soundfont found"), qPrintable(run.errors));
-    // A file that is no soundfont at all is named as the one that cannot be loaded.
-    writeFile(dir.filePath("broken.sf2"), QByteArray(1000, 'x'));
-    const Run broken = runSim(dir.path(), {"key F10"}, {"ZINTRA_SOUNDFONT=" + dir.filePath("broken.sf2")});
-    QCOMPARE(broken.lines, QStringList{"window ZINTRA: Music disabled: The soundfont cannot be loaded: "
-                                       + dir.filePath("broken.sf2") + ".|Sound effects play."});
+    if (font == "<folder>") {
+        font = dir.filePath("fonts");
+        QVERIFY(QDir().mkdir(font));
+    } else if (font == "<junk>") {
+        font = dir.filePath("broken.sf2");
+        writeFile(font, QByteArray(1000, 'x'));
+    } else if (font == "<truncated>") {
+        QFile whole(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        if (!whole.open(QIODevice::ReadOnly))
+            QSKIP("no General MIDI soundfont to cut short");
+        font = dir.filePath("short.sf2");
+        writeFile(font, whole.read(200000));
+    }
+    const Run run = runSim(dir.path(), {"settle", "key F10"}, {"ZINTRA_SOUNDFONT=" + font});
+    const QString told = reason + ": " + font;
+    QCOMPARE(run.lines, QStringList{"window ZINTRA: Music disabled: " + told + ".|Sound effects play."});
+    QVERIFY2(run.errors.contains("no music: " + told), qPrintable(run.errors));
+    QCOMPARE(run.exitCode, 0);
 }
 
 void TestStartup::secondCopyInTheFolder()

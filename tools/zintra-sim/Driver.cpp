@@ -19,6 +19,7 @@
 #include "windows/Table_fm.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <utility>
 
@@ -328,6 +329,16 @@ std::vector<Driver::Command> Driver::makeCommands()
              slotAnswer_ = slot;
              fmGame->sbLoadClick();
              slotAnswer_.reset();
+             return std::nullopt;
+         }},
+        {"settle", 0, 0, "settle", [this](const Line&) -> Result {
+             // The music loads on a background thread: events are handled
+             // until it is ready or its failure has been told (20 s at most).
+             QDeadlineTimer deadline(20000);
+             auto& music = session_->sound.mpMidi;
+             while (music.isOpen() && !music.isReady() && !deadline.hasExpired())
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             QCoreApplication::processEvents();
              return std::nullopt;
          }},
         {"dump", 0, 0, "dump", [this](const Line&) -> Result {
