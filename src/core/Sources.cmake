@@ -8,6 +8,7 @@ set(ZINTRA_CORE_SOURCES
   system/ProgramEnd.cpp
   system/Report.cpp
   codec/Coding.cpp
+  codec/IconFile.cpp
   codec/AnsiText.cpp
   codec/MidiFile.cpp
   codec/SoundFont.cpp

@@ -1,8 +1,10 @@
 #include "desktop/Desktop.h"
 
+#include "core/codec/IconFile.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 
+#include <QBuffer>
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QHash>
@@ -54,13 +56,21 @@ QCursor cursor(int number)
 
 QIcon readIconFile(const QString& fileName)
 {
-    QFile file(fileName);
+    // Looked at whole before any picture is decoded: a file that is too large,
+    // or declares pictures larger than an icon's, is no icon the game uses.
+    QByteArray bytes;
     try {
+        QFile file(fileName);
         openRegularFile(file);
+        bytes = file.read(iconfile::MaxFileSize + 1);
     } catch (const IoError&) {
         return QIcon();
     }
-    QImageReader reader(&file, "ico");
+    if (!iconfile::acceptable(bytes))
+        return QIcon();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
     reader.setDecideFormatFromContent(false);
     QIcon icon;
     const int count = std::max(1, reader.imageCount());

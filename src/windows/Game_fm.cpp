@@ -477,9 +477,14 @@ void TfmGame::AppMinimize()
     auto* app = Application::instance();
     app->setTitle(fmBoss->eText->text());
     // A file that cannot be read or is not an icon leaves the icon as it was.
-    const QIcon icon = readIconFile(fmBoss->eName->text());
-    if (!icon.isNull())
-        app->setIcon(icon);
+    // Read once for each file chosen, not at every boss key.
+    const QString file = fmBoss->eName->text();
+    if (file != disguiseIconFile_) {
+        disguiseIcon_ = readIconFile(file);
+        disguiseIconFile_ = file;
+    }
+    if (!disguiseIcon_.isNull())
+        app->setIcon(disguiseIcon_);
 }
 
 void TfmGame::AppRestore()

@@ -137,6 +137,9 @@ private:
     RandomEngine random_;
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;
+    // The disguise icon as last read, and the file it was read from.
+    QString disguiseIconFile_;
+    QIcon disguiseIcon_;
 };
 
 extern TfmGame* fmGame;
