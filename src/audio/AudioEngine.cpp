@@ -65,7 +65,13 @@ void AudioEngine::runJobs()
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        // A job that fails leaves its voice silent (the voice says why where it
+        // can); nothing a job throws, memory running out included, may end
+        // the program from this thread.
+        try {
+            job();
+        } catch (...) {
+        }
         job = nullptr;
         // Loading leaves large freed blocks (the whole font read, the cut
         // made from it) that the allocator would keep; they go back now.
@@ -172,7 +178,13 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
     ensureOpen();
     if (fileName.isEmpty())
         throw IoError(QStringLiteral("No file name given"), fileName);
-    const QByteArray bytes = readWholeFile(fileName);
+    // Music is read no further than a piece can be long: a huge file would
+    // take the synthesizer seconds and hundreds of megabytes to take in.
+    const bool midi = readFileHead(fileName, 4) == "MThd";
+    const QByteArray bytes = midi ? readFileHead(fileName, MaxMidiFileSize + 1) : readWholeFile(fileName);
+    if (midi && bytes.size() > MaxMidiFileSize)
+        throw IoError(QStringLiteral("The MIDI file is too large to play (over %1 MB)").arg(MaxMidiFileSize >> 20),
+                      fileName);
     std::shared_ptr<Voice> voice;
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE") {
         voice = makeWavVoice(fileName, bytes);

@@ -18,6 +18,8 @@ namespace platform {
 // FluidSynth's player plays at most this many tracks; a file with more would
 // load as silence, so it is refused with the music's error instead.
 constexpr int MaxMidiTracks = 127;
+// A real piece is rarely over a megabyte; a larger MIDI file is refused.
+constexpr qsizetype MaxMidiFileSize = 4 * 1024 * 1024;
 
 std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing);
 

@@ -25,8 +25,9 @@ public:
                 return;  // the voice was closed meanwhile
             try {
                 converted->sound = convert();
-            } catch (const IoError&) {
-                // Stays silent; SDL refused only in a way the header check could not foresee.
+            } catch (const std::exception&) {
+                // Stays silent: SDL refused in a way the header check could not
+                // foresee, or memory ran out.
             }
             converted->ready.store(true, std::memory_order_release);
         });

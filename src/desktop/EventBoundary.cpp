@@ -6,6 +6,7 @@
 #include "desktop/MessageBox.h"
 
 #include <exception>
+#include <new>
 
 namespace platform {
 
@@ -18,6 +19,8 @@ void showCurrentException()
         throw;
     } catch (const IoError& e) {
         text = e.message();
+    } catch (const std::bad_alloc&) {
+        text = QStringLiteral("Not enough memory");
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {

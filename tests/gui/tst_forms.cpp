@@ -229,6 +229,7 @@ void TestForms::errorBoundary_data()
     QTest::newRow("a click") << "click";
     QTest::newRow("a timer tick") << "timer";
     QTest::newRow("a click connected bare: the application's last resort") << "bare";
+    QTest::newRow("memory running out in a handler") << "memory";
 }
 
 void TestForms::errorBoundary()
@@ -239,13 +240,15 @@ void TestForms::errorBoundary()
     guitest::ModalHelper helper;
     platform::Application::instance()->setTitle(version::ProgramTitle);
     bool after = false;
-    auto failing = [&after] {
+    auto failing = [&after, source] {
+        if (source == "memory")
+            throw std::bad_alloc();
         throw platform::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
         after = true;
     };
     QPushButton button;
     platform::Timer timer(10);
-    if (source == "direct") {
+    if (source == "direct" || source == "memory") {
         platform::runHandler(failing);
     } else if (source == "click" || source == "bare") {
         if (source == "click")
@@ -262,7 +265,7 @@ void TestForms::errorBoundary()
     QVERIFY(!after);
     QCOMPARE(helper.boxes.size(), 1);
     QCOMPARE(helper.boxes[0].caption, version::ProgramTitle);
-    QCOMPARE(helper.boxes[0].text, QStringLiteral("Disk full: zintra.top"));
+    QCOMPARE(helper.boxes[0].text, source == "memory" ? QStringLiteral("Not enough memory") : QStringLiteral("Disk full: zintra.top"));
 }
 
 void TestForms::fileDialogKeepsCurrentDirectory_data()
