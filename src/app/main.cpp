@@ -13,12 +13,36 @@
 #include "desktop/Signals.h"
 #include "windows/Game_fm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/resource.h>
+
+// The windows, the sound and the display need a few dozen open files; with
+// fewer the libraries below abort without a word. The soft limit is raised as
+// far as allowed; what is still too low is said, and the program ends.
+static bool enoughOpenFiles()
+{
+    constexpr rlim_t Needed = 64;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= Needed)
+        return true;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= Needed)
+        return true;
+    platform::reportError(QStringLiteral("too few open files allowed (%1, at least %2 needed); raise the limit "
+                                         "with ulimit -n")
+                              .arg(qulonglong(limit.rlim_cur))
+                              .arg(qulonglong(Needed)));
+    return false;
+}
 
 int main(int argc, char** argv)
 {
+    if (!enoughOpenFiles())
+        return 1;
     // Connecting to the sound server takes a few milliseconds; it runs while
     // the windows are made, and the game window takes the device (or its
     // absence) when it opens its sounds.

@@ -22,6 +22,9 @@ void onSignal(int sig)
         return;
     }
     signalled = 1;
+    // The close runs from the event loop. A start-up that hangs never gets
+    // there: the program is ended all the same after ten seconds.
+    ::alarm(10);
     const char byte = char(sig);
     [[maybe_unused]] const auto written = ::write(wakeFds[1], &byte, 1);
 }

@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <sys/stat.h>
 #include <QProcess>
+#include <sys/resource.h>
 #include <QScreen>
 #include <climits>
 #include <csignal>
@@ -78,6 +79,7 @@ private slots:
     void signalClosesLikeF10_data();
     void signalClosesLikeF10();
     void noDisplay();
+    void tooFewOpenFiles();
 };
 
 void TestStartup::firstRunThenSecondRun()
@@ -390,6 +392,28 @@ void TestStartup::noDisplay()
     const QStringList lines = QString::fromUtf8(game.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines, QStringList{"Zintra Classic: no display found (Qt platform \"xcb\"); start the game in a desktop session"});
     QCOMPARE(filesIn(dir.path()), QStringList{"zintra.dat"});
+}
+
+void TestStartup::tooFewOpenFiles()
+{
+    // An open-file limit the program cannot raise: one line why, exit code 1,
+    // nothing written (instead of an abort deep in a library).
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const QStringList before = filesIn(dir.path());
+    QProcess game;
+    game.setWorkingDirectory(dir.path());
+    game.setChildProcessModifier([] {
+        struct rlimit limit = {12, 12};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
+    QVERIFY(game.waitForFinished(30000));
+    QCOMPARE(game.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(game.readAllStandardError()).trimmed(),
+             QStringLiteral("Zintra Classic: too few open files allowed (12, at least 64 needed); raise the limit with "
+                            "ulimit -n"));
+    QCOMPARE(filesIn(dir.path()), before);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestStartup)
