@@ -39,9 +39,28 @@ static bool enoughOpenFiles()
     return false;
 }
 
+// Below about 150 MB of address space the font and display libraries crash
+// while the program starts; it says so instead.
+static bool enoughAddressSpace()
+{
+    constexpr rlim_t Needed = rlim_t(160) << 20;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= Needed)
+        return true;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_AS, &limit);
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= Needed))
+        return true;
+    platform::reportError(QStringLiteral("too little memory allowed (%1 MB of address space, at least %2 needed); "
+                                         "raise the limit with ulimit -v")
+                              .arg(qulonglong(limit.rlim_cur >> 20))
+                              .arg(qulonglong(Needed >> 20)));
+    return false;
+}
+
 int main(int argc, char** argv)
 {
-    if (!enoughOpenFiles())
+    if (!enoughOpenFiles() || !enoughAddressSpace())
         return 1;
     // Connecting to the sound server takes a few milliseconds; it runs while
     // the windows are made, and the game window takes the device (or its

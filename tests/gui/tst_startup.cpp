@@ -79,7 +79,8 @@ private slots:
     void signalClosesLikeF10_data();
     void signalClosesLikeF10();
     void noDisplay();
-    void tooFewOpenFiles();
+    void tooFewResources_data();
+    void tooFewResources();
 };
 
 void TestStartup::firstRunThenSecondRun()
@@ -394,25 +395,43 @@ void TestStartup::noDisplay()
     QCOMPARE(filesIn(dir.path()), QStringList{"zintra.dat"});
 }
 
-void TestStartup::tooFewOpenFiles()
+void TestStartup::tooFewResources_data()
 {
-    // An open-file limit the program cannot raise: one line why, exit code 1,
-    // nothing written (instead of an abort deep in a library).
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<qulonglong>("limit");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("12 open files") << int(RLIMIT_NOFILE) << qulonglong(12)
+                                   << "too few open files allowed (12, at least 64 needed); raise the limit with ulimit -n";
+    QTest::newRow("100 MB of address space") << int(RLIMIT_AS) << qulonglong(100) * 1024 * 1024
+                                             << "too little memory allowed (100 MB of address space, at least 160 "
+                                                "needed); raise the limit with ulimit -v";
+}
+
+void TestStartup::tooFewResources()
+{
+    // A resource limit the program cannot raise, below what its libraries need
+    // to start (they would abort or crash): one line why, exit code 1, nothing
+    // written.
+    QFETCH(int, resource);
+    QFETCH(qulonglong, limit);
+    QFETCH(QString, said);
+#if defined(__SANITIZE_ADDRESS__)
+    if (resource == RLIMIT_AS)
+        QSKIP("AddressSanitizer needs all the address space there is");
+#endif
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     const QStringList before = filesIn(dir.path());
     QProcess game;
     game.setWorkingDirectory(dir.path());
-    game.setChildProcessModifier([] {
-        struct rlimit limit = {12, 12};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
+    game.setChildProcessModifier([resource, limit] {
+        struct rlimit value = {rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(resource, &value);
     });
     game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
     QVERIFY(game.waitForFinished(30000));
     QCOMPARE(game.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(game.readAllStandardError()).trimmed(),
-             QStringLiteral("Zintra Classic: too few open files allowed (12, at least 64 needed); raise the limit with "
-                            "ulimit -n"));
+    QCOMPARE(QString::fromUtf8(game.readAllStandardError()).trimmed(), "Zintra Classic: " + said);
     QCOMPARE(filesIn(dir.path()), before);
 }
 
