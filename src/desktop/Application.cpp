@@ -6,6 +6,8 @@
 #include "desktop/Form.h"
 #include "desktop/X11.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -194,21 +196,35 @@ bool Application::notify(QObject* receiver, QEvent* event)
                 || type == QEvent::KeyPress || type == QEvent::Enter)
                 endSystemMove();
         }
-        // The main window minimised by the window manager (its task-bar entry, a
-        // keyboard shortcut) minimises the whole application like our own button.
-        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && !minimized_
-            && (mainForm_->windowState() & Qt::WindowMinimized)) {
-            const bool result = QApplication::notify(receiver, event);
-            QTimer::singleShot(0, this, [this] { minimize(); });
-            return result;
+        // Any of our windows minimised by the window manager (the main window's
+        // task-bar entry, a dialog's own minimise button, a keyboard shortcut)
+        // minimises the whole application like our own button: a dialog alone
+        // minimised would leave the game behind it waiting for it, unreachable.
+        // Any of them coming back (its task-bar entry, Alt+Tab) restores all.
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* form = qobject_cast<Form*>(receiver);
+            if (form && form->isWindow() && form->isVisible()) {
+                const bool formMinimized = form->windowState() & Qt::WindowMinimized;
+                if (formMinimized != minimized_) {
+                    const bool result = QApplication::notify(receiver, event);
+                    if (formMinimized)
+                        QTimer::singleShot(0, this, [this] { minimize(); });
+                    else
+                        QTimer::singleShot(0, this, [this] { restore(); });
+                    return result;
+                }
+            }
         }
-        // The main window leaving the minimised state (its task-bar entry clicked)
-        // restores the whole application.
-        if (event->type() == QEvent::WindowStateChange && receiver == mainForm_ && minimized_
-            && !(mainForm_->windowState() & Qt::WindowMinimized)) {
-            const bool result = QApplication::notify(receiver, event);
-            QTimer::singleShot(0, this, [this] { restore(); });
-            return result;
+        // Backspace is the boss key in every window of the game, not only in
+        // the main one; in an edit field it edits.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace
+            && !qobject_cast<QLineEdit*>(receiver)) {
+            auto* widget = qobject_cast<QWidget*>(receiver);
+            auto* form = widget ? qobject_cast<Form*>(widget->window()) : nullptr;
+            if (form && form != mainForm_) {
+                minimize();
+                return true;
+            }
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -38,6 +38,8 @@ private slots:
     void aboutCursors_data();
     void aboutCursors();
     void aboutLinksFollowTheMouse();
+    void bossKeyFromADialog();
+    void aMinimisedDialogTakesTheGame();
 
 private:
     QTemporaryDir dir_;
@@ -235,6 +237,59 @@ void TestDesktop::aboutLinksFollowTheMouse()
     QCOMPARE(styles, (QStringList{"wm", "Wm", "Wm", "Wm", "wM", "wM", "wm"}));
     QVERIFY(plain != hovered);  // the underline shows on screen
     QCOMPARE(recorder.opened, (QStringList{"https", "mailto"}));
+}
+
+void TestDesktop::bossKeyFromADialog()
+{
+    // Backspace hides the game from any of its windows; in an edit field it edits.
+    auto* app = platform::Application::instance();
+    fmBoss->cbEnabled->setChecked(false);
+    guitest::ModalHelper helper;
+    bool minimisedFromAbout = false;
+    helper.formAnswers.push_back([&](platform::Form*) {
+        QTest::keyClick(fmAbout->bbClose, Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        minimisedFromAbout = app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized);
+        app->restore();
+        fmAbout->bbClose->click();
+    });
+    QVERIFY(!driver_->run("key F1"));
+    QVERIFY(minimisedFromAbout);
+    QVERIFY(!app->isMinimized());
+
+    fmBoss->eText->setText(QStringLiteral("Report"));
+    fmBoss->cbEnabled->setChecked(true);  // the title field takes input
+    helper.formAnswers.push_back([&](platform::Form*) {
+        fmBoss->eText->setFocus();
+        fmBoss->eText->end(false);
+        QTest::keyClick(fmBoss->eText, Qt::Key_Backspace);
+        fmBoss->sbOk->click();
+    });
+    QVERIFY(!driver_->run("key F11"));
+    QCOMPARE(fmBoss->eText->text(), QStringLiteral("Repor"));
+    QVERIFY(!app->isMinimized());
+    fmBoss->cbEnabled->setChecked(false);
+}
+
+void TestDesktop::aMinimisedDialogTakesTheGame()
+{
+    // A dialog minimised by the window manager's own button minimises the
+    // whole game, as the boss key does, and brings it back with itself.
+    auto* app = platform::Application::instance();
+    guitest::ModalHelper helper;
+    bool gameWent = false, gameCame = false;
+    helper.formAnswers.push_back([&](platform::Form*) {
+        fmAbout->setWindowState(fmAbout->windowState() | Qt::WindowMinimized);
+        QTest::qWait(20);
+        gameWent = app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized);
+        fmAbout->setWindowState(fmAbout->windowState() & ~Qt::WindowMinimized);
+        QTest::qWait(20);
+        gameCame = !app->isMinimized() && !(fmGame->windowState() & Qt::WindowMinimized);
+        fmAbout->bbClose->click();
+    });
+    QVERIFY(!driver_->run("key F1"));
+    QVERIFY(gameWent);
+    QVERIFY(gameCame);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestDesktop)
