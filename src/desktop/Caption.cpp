@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
 #include <QWindow>
 
@@ -135,24 +136,38 @@ void TMSOfficeCaption::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QWindow* window = owner_->windowHandle();
+    // A move starts only once the pointer moves with the button held: a plain
+    // click on the caption is no move, and must not make a later switch to
+    // another program look like part of one.
+    pressed_ = true;
+    pressPos_ = event->globalPosition().toPoint();
+}
+
+void TMSOfficeCaption::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->globalPosition().toPoint();
+    if (manualDrag_) {
+        owner_->move(at - dragOffset_);
+        return;
+    }
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)
+        || (at - pressPos_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    pressed_ = false;
     moving = true;
+    QWindow* window = owner_->windowHandle();
     if (window && window->startSystemMove())
         return;
     // The window system refused (the offscreen platform, some compositors): move
     // the window ourselves while the button is held.
     manualDrag_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - owner_->pos();
-}
-
-void TMSOfficeCaption::mouseMoveEvent(QMouseEvent* event)
-{
-    if (manualDrag_)
-        owner_->move(event->globalPosition().toPoint() - dragOffset_);
+    dragOffset_ = pressPos_ - owner_->pos();
+    owner_->move(at - dragOffset_);
 }
 
 void TMSOfficeCaption::mouseReleaseEvent(QMouseEvent*)
 {
+    pressed_ = false;
     manualDrag_ = false;
     moving = false;
 }

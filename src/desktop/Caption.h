@@ -46,6 +46,8 @@ private:
     QWidget* minimizeButton_ = nullptr;
     QWidget* closeButton_ = nullptr;
     bool manualDrag_ = false;
+    bool pressed_ = false;  // the button went down here, and no move began yet
+    QPoint pressPos_;
     QPoint dragOffset_;
 };
 

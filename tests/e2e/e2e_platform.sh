@@ -72,6 +72,12 @@ xdotool windowactivate --sync "$BOX" key Return
 wait_for 10 is_gone "$BOX" || fail "the message box did not close"
 grep -q deactivate "$LOG" && fail "our own dialogs were taken for another program"
 
+# A plain click on the caption (no move) is no move in progress: another
+# program becoming active right after it is a deactivation all the same.
+read -r cx cy < <(window_position "$MAIN")
+xdotool mousemove $((cx + 60)) $((cy + 14)) click 1
+sleep 0.3
+
 # Another program becoming active: one deactivation.
 xmessage -name other "another program" &
 OTHER_PID=$!
