@@ -103,6 +103,20 @@ void AudioEngine::reportBackgroundFailure()
         Qt::QueuedConnection);
 }
 
+QByteArray AudioEngine::preferredBackends()
+{
+    if (qEnvironmentVariableIsSet("SDL_AUDIODRIVER"))
+        return {};  // the player's choice
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray remote = qgetenv("PIPEWIRE_REMOTE");
+    if (remote.isEmpty())
+        remote = "pipewire-0";
+    const QByteArray socket = remote.startsWith('/') ? remote : runtime + '/' + remote;
+    if ((runtime.isEmpty() && !remote.startsWith('/')) || ::access(socket.constData(), F_OK) != 0)
+        return {};  // no PipeWire here: SDL's own order (PulseAudio, then ALSA, ...)
+    return QByteArrayLiteral("pipewire,pulseaudio,alsa");
+}
+
 QString AudioEngine::soundFontPath()
 {
     const QString chosen = qEnvironmentVariable("ZINTRA_SOUNDFONT");
@@ -122,6 +136,8 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
 {
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (const QByteArray backends = AudioEngine::preferredBackends(); !backends.isEmpty())
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, backends.constData());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return {0, QString::fromUtf8(SDL_GetError())};
     SDL_AudioSpec want{};

@@ -90,6 +90,12 @@ public:
     // Closes the output device (it opens again on the next use); the disk
     // driver's file is complete afterwards.
     void closeDevice();
+    // The sound backends SDL is to try, in order: PipeWire's own where PipeWire
+    // runs (its socket is there), then PulseAudio, then ALSA. SDL alone would
+    // take its PulseAudio backend first, which through PipeWire's PulseAudio
+    // server costs the servers about ten times as much. Empty (SDL's own
+    // order) without PipeWire, and when the player set SDL_AUDIODRIVER.
+    static QByteArray preferredBackends();
     // The soundfont for MIDI: ZINTRA_SOUNDFONT as given, else the General MIDI
     // fonts of Debian; empty when there is none.
     static QString soundFontPath();

@@ -20,6 +20,8 @@ private slots:
     void effectThenMusic();
     void playSemantics();
     void musicReachesItsEndAndPlaysAgain();
+    void backendChoice_data();
+    void backendChoice();
 
 private:
     QTemporaryDir dir_;
@@ -174,6 +176,49 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     QCOMPARE(music.position(), 0);
     music.close();
     engine.setDevicePaused(false);
+}
+
+void TestAudio::backendChoice_data()
+{
+    QTest::addColumn<QString>("sdlDriver");  // "<unset>" or the player's value
+    QTest::addColumn<QString>("socket");     // the PipeWire socket made in the runtime folder, or none
+    QTest::addColumn<QString>("remote");     // PIPEWIRE_REMOTE, or "<unset>"
+    QTest::addColumn<QByteArray>("backends");
+    QTest::newRow("PipeWire runs: its own backend first") << "<unset>" << "pipewire-0" << "<unset>"
+                                                         << QByteArray("pipewire,pulseaudio,alsa");
+    QTest::newRow("no PipeWire: SDL's own order") << "<unset>" << "" << "<unset>" << QByteArray();
+    QTest::newRow("PipeWire under another name") << "<unset>" << "pw-other" << "pw-other"
+                                                 << QByteArray("pipewire,pulseaudio,alsa");
+    QTest::newRow("the player's SDL_AUDIODRIVER is kept") << "pulseaudio" << "pipewire-0" << "<unset>" << QByteArray();
+}
+
+void TestAudio::backendChoice()
+{
+    QFETCH(QString, sdlDriver);
+    QFETCH(QString, socket);
+    QFETCH(QString, remote);
+    QFETCH(QByteArray, backends);
+    QTemporaryDir runtime;
+    if (!socket.isEmpty())
+        QVERIFY(QFile(runtime.filePath(socket)).open(QIODevice::WriteOnly));
+    auto saved = [](const char* name) {
+        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QStringLiteral("<unset>");
+    };
+    const QString oldDriver = saved("SDL_AUDIODRIVER"), oldRuntime = saved("XDG_RUNTIME_DIR");
+    auto set = [](const char* name, const QString& value) {
+        if (value == "<unset>")
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    set("SDL_AUDIODRIVER", sdlDriver);
+    set("PIPEWIRE_REMOTE", remote);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QByteArray chosen = platform::AudioEngine::preferredBackends();
+    set("SDL_AUDIODRIVER", oldDriver);
+    set("XDG_RUNTIME_DIR", oldRuntime);
+    qunsetenv("PIPEWIRE_REMOTE");
+    QCOMPARE(chosen, backends);
 }
 
 QTEST_GUILESS_MAIN(TestAudio)
