@@ -4,6 +4,7 @@
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/Form.h"
+#include "desktop/Keys.h"
 #include "desktop/X11.h"
 
 #include <QKeyEvent>
@@ -61,6 +62,9 @@ Application::Application(int& argc, char** argv) : QApplication((userStyle = sty
         if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
             setStyle(classic);
     connect(this, &QGuiApplication::applicationStateChanged, this, &Application::stateChanged);
+    // Held keys as repeated presses alone, so that a real release needs no wait
+    // to be told from auto-repeat (Qt does not ask the X server for it).
+    KeyFolder::setServerRepeatsAsPresses(x11::requestDetectableAutoRepeat());
 }
 
 Application::~Application()

@@ -46,6 +46,13 @@ TShiftState shiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
     return s;
 }
 
+bool KeyFolder::serverRepeatsAsPresses = false;
+
+void KeyFolder::setServerRepeatsAsPresses(bool presses)
+{
+    serverRepeatsAsPresses = presses;
+}
+
 KeyFolder::KeyFolder()
 {
     hold_.setSingleShot(true);
@@ -56,7 +63,9 @@ KeyFolder::KeyFolder()
 void KeyFolder::press(const QKeyEvent* event)
 {
     const int vk = virtualKey(event->key());
-    if (event->isAutoRepeat() && vk != 0 && vk == lastPressed_)
+    // A press of the key already held, with no release between, is a repeat
+    // (flagged by Qt or not): the window system sends repeats as presses alone.
+    if (vk != 0 && vk == lastPressed_)
         repeatsWithoutReleases_ = true;
     lastPressed_ = vk;
     if (hasPending_) {
@@ -86,7 +95,7 @@ void KeyFolder::release(const QKeyEvent* event)
     flush();
     hasPending_ = true;
     pending_ = {vk, event->timestamp(), shiftState(event->modifiers())};
-    if (repeatsWithoutReleases_) {
+    if (repeatsWithoutReleases_ || serverRepeatsAsPresses) {
         flush();
         return;
     }

@@ -45,6 +45,11 @@ public:
     // Delivers a release held back to see whether a repeat press follows it.
     void flush();
 
+    // The window system reports held keys as repeated presses alone (X11 with
+    // detectable auto-repeat, which the application asks for): every release
+    // is real and delivered at once.
+    static void setServerRepeatsAsPresses(bool presses);
+
 private:
     struct Pending {
         int key = 0;
@@ -57,6 +62,7 @@ private:
     bool repeatsWithoutReleases_ = false;
     int lastPressed_ = 0;  // the key of the last event, if it was a press
     QTimer hold_;          // one timer, restarted by each held release
+    static bool serverRepeatsAsPresses;
 };
 
 }  // namespace platform

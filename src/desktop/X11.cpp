@@ -4,6 +4,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+// The XKB header names a field "explicit", a C++ keyword.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <array>
 #include <cstdint>
@@ -66,6 +70,27 @@ void setTitleProperties(QWidget* window, const QString& title)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a, XCB_ATOM_STRING, 8, std::uint32_t(latin1.size()),
                             latin1.constData());
     xcb_flush(c);
+}
+
+bool requestDetectableAutoRepeat()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // Qt has set up XKB on its connection already; asking again is harmless
+    // and makes sure the extension answers this client.
+    xcb_xkb_use_extension_reply_t* use =
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    const bool supported = use && use->supported;
+    std::free(use);
+    if (!supported)
+        return false;
+    const auto flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+    const bool on = reply && (reply->value & flag);
+    std::free(reply);
+    return on;
 }
 
 }  // namespace platform::x11

@@ -21,4 +21,9 @@ void titleWithoutButtons(QWidget* window);
 // given, also when it is empty, where Qt would put the program's name.
 void setTitleProperties(QWidget* window, const QString& title);
 
+// Asks the X server (XKB) to report a held key as repeated presses alone, with
+// one release when the key really goes up, on Qt's own connection. Whether
+// the server does so now.
+bool requestDetectableAutoRepeat();
+
 }  // namespace platform::x11

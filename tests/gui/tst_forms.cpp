@@ -192,6 +192,8 @@ void TestForms::keyFolding_data()
     // Detectable auto-repeat: repeated presses alone, so a release is real.
     QTest::newRow("repeats as presses alone") << "p1 P50 P80 r300" << 3 << 1 << 1;
     QTest::newRow("repeats as presses alone, then a tap") << "p1 P50 r300 p400 r450" << 3 << 2 << 2;
+    // What X11 sends with detectable auto-repeat: Qt flags none of the presses.
+    QTest::newRow("X11 repeats as unflagged presses alone") << "p1 p50 p80 r300" << 3 << 1 << 1;
 }
 
 void TestForms::keyFolding()
