@@ -1,6 +1,7 @@
 #include "desktop/Form.h"
 
 #include "core/system/Seams.h"
+#include "desktop/Application.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/X11.h"
@@ -10,9 +11,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -26,7 +29,12 @@ static Qt::WindowFlags flagsFor(const FormStyle& style)
     case Frame::Captioned:
         break;
     }
-    return Qt::Window | Qt::FramelessWindowHint | (style.minimizeBox ? Qt::WindowMinimizeButtonHint : Qt::WindowFlags());
+    // A window with a minimise button is a main window; the others are the
+    // game's dialogs, and say so to the window manager (a dialog, transient for
+    // the window it belongs to: kept above it, not listed on the task bar).
+    if (style.minimizeBox)
+        return Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint;
+    return Qt::Dialog | Qt::FramelessWindowHint;
 }
 
 Form::Form(FormStyle style) : QWidget(nullptr, flagsFor(style)), style_(style), client_(new QWidget(this))
@@ -98,6 +106,17 @@ void Form::centreOnScreen()
     move(area.topLeft() + centredPosition(area.size(), outerSize()));
 }
 
+// The modal windows showing now, the innermost last.
+static std::vector<Form*> modalStack;
+
+QWindow* ownerWindow()
+{
+    QWidget* owner = !modalStack.empty() ? modalStack.back()
+        : Application::instance()        ? Application::instance()->mainForm()
+                                         : nullptr;
+    return owner ? owner->windowHandle() : nullptr;
+}
+
 void Form::showModal()
 {
     QEventLoop loop;
@@ -105,6 +124,13 @@ void Form::showModal()
     loop_ = &loop;
     setWindowModality(Qt::ApplicationModal);
     centreOnScreen();
+    // Transient for the window that opened it, so that every window manager
+    // keeps it above that one (and lists it with it, not as a program of its
+    // own); without, Qt names a hidden window of its own as the owner.
+    winId();
+    if (QWindow* owner = ownerWindow(); owner && owner != windowHandle())
+        windowHandle()->setTransientParent(owner);
+    modalStack.push_back(this);
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();  // the offscreen platform (tests, the headless driver) has no stacking
@@ -118,6 +144,7 @@ void Form::showModal()
         });
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+    modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), this), modalStack.end());
     loop_ = outer;
     setWindowModality(Qt::NonModal);
 }

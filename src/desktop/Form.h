@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+class QWindow;
+
 namespace platform {
 
 class TMSOfficeCaption;
@@ -93,5 +95,9 @@ private:
     QString caption_;
     QEventLoop* loop_ = nullptr;
 };
+
+// The window a dialog or message box opened now belongs to: the innermost modal
+// window showing, else the main window.
+QWindow* ownerWindow();
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #include "desktop/MessageBox.h"
 
 #include "core/system/Seams.h"
+#include "desktop/Form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QWindow>
 #include <utility>
 
 namespace platform {
@@ -30,6 +32,12 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                         | Qt::WindowStaysOnTopHint);
     box.setTextFormat(Qt::PlainText);
+    // Transient for the window it belongs to, which window managers then keep
+    // it above (with no Qt parent, so that nothing of the owner's look or
+    // placement is inherited).
+    box.winId();
+    if (QWindow* owner = ownerWindow())
+        box.windowHandle()->setTransientParent(owner);
     for (QAbstractButton* button : box.buttons())
         button->setIcon(QIcon());
     const int result = box.exec();

@@ -77,6 +77,9 @@ motif_hints() { xprop -id "$CHOOSER" _MOTIF_WM_HINTS | sed 's/^[^=]*= //'; }
 chooser_hints_are() { [ "$(motif_hints)" = "$1" ]; }
 wait_for 10 chooser_hints_are "0x3, 0x4, 0xa, 0x0, 0x0" || fail "chooser's Motif hints are $(motif_hints)"
 wait_for 10 is_viewable "$CHOOSER" || fail "the chooser is not shown"
+# Transient for the game window, so that every window manager keeps it above it.
+owner=$(xprop -id "$CHOOSER" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+[ "$owner" = "$(printf '0x%x' "$GAME")" ] || fail "the chooser is transient for ${owner:-nothing}, not the game window"
 import -window root "$SHOTS/chooser.png"
 xdotool windowactivate --sync "$CHOOSER" key Return   # Cancel holds the focus
 wait_for 10 is_gone "$CHOOSER" || fail "the chooser stayed open"
