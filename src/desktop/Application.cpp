@@ -90,9 +90,9 @@ void Application::setTitle(const QString& title)
         return;
     mainForm_->setLiteralTitle(title);
     // Qt shows the program's name for an empty title; the boss key's disguise
-    // may ask for no title at all.
-    if (title.isEmpty())
-        x11::setTitleProperties(mainForm_, title);
+    // may ask for no title at all. The icon's title too, so that it does not
+    // stay empty once the disguise is lifted.
+    x11::setTitleProperties(mainForm_, title);
 }
 
 void Application::setIcon(const QIcon& icon)

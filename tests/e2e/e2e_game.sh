@@ -68,6 +68,7 @@ wait_for 10 title_is '' || fail "the disguise title is $(title_of _NET_WM_NAME),
 [ -z "$(title_of WM_NAME)" ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
 xdotool windowactivate --sync "$GAME"
 wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "after restoring the title is $(title_of _NET_WM_NAME)"
+[ "$(title_of _NET_WM_ICON_NAME)" = "\"$ZINTRA_TITLE\"" ] || fail "after restoring the icon's title is $(title_of _NET_WM_ICON_NAME)"
 
 # the slot chooser: the window manager's title bar, with no buttons on it
 xdotool windowactivate --sync "$GAME" key F3
