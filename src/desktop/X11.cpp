@@ -21,11 +21,6 @@ static xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-bool available()
-{
-    return connection() != nullptr;
-}
-
 static xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     const auto cookie = xcb_intern_atom(c, 0, std::uint16_t(qstrlen(name)), name);

@@ -1,17 +1,15 @@
 #pragma once
 
-// What the game asks of an X11 window manager that Qt does not say for it:
-// a title bar without buttons, and a task-bar title that is really empty. On
-// any other window system these do nothing.
+// What the game asks of the X server and its window manager that Qt does not
+// say for it: a title bar without buttons, a task-bar title that is really
+// empty, held keys reported as presses alone. On any other window system
+// these do nothing.
 
 #include <QString>
 
 class QWidget;
 
 namespace platform::x11 {
-
-// Whether the windows live on an X server.
-bool available();
 
 // A title bar with the title alone: no window menu, no iconify, maximise or
 // close button (Motif hints: move only, title and border).
