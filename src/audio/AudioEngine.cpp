@@ -5,15 +5,18 @@
 #include "audio/WavVoice.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
+#include "core/system/Report.h"
 
 #include <QCoreApplication>
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -83,6 +86,10 @@ void AudioEngine::runJobs()
 
 void AudioEngine::closeDevice()
 {
+    if (idleClosed_) {
+        idleClosed_ = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (!device_)
         return;
     SDL_CloseAudioDevice(device_);
@@ -130,6 +137,27 @@ QString AudioEngine::soundFontPath()
 
 namespace {
 
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Opens the output device of SDL's initialised audio, started; the device, or
+// 0 (SDL_GetError says why).
+std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, int))
+{
+    SDL_AudioSpec want{};
+    want.freq = OutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = OutputChannels;
+    want.samples = OutputBufferFrames;
+    want.callback = callback;
+    want.userdata = engine;
+    SDL_AudioSpec have{};
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
 // Initialises SDL's audio and opens the output device, started; the device, or
 // nothing and SDL's error text.
 std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
@@ -140,15 +168,7 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
         SDL_SetHint(SDL_HINT_AUDIODRIVER, backends.constData());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return {0, QString::fromUtf8(SDL_GetError())};
-    SDL_AudioSpec want{};
-    want.freq = OutputRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = OutputChannels;
-    want.samples = OutputBufferFrames;
-    want.callback = callback;
-    want.userdata = engine;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = openDevice(engine, callback);
     if (!device) {
         const QString error = QString::fromUtf8(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -174,7 +194,46 @@ void AudioEngine::ensureOpen()
     const auto [device, error] = opening_.valid() ? opening_.get() : openOutput(this, &AudioEngine::callback);
     if (!device)
         throw SoundDeviceError(error, QStringLiteral("audio device"));
+    lastSoundMs_ = nowMs();
+    closeAsked_ = false;
     device_ = device;
+}
+
+void AudioEngine::wake()
+{
+    if (!idleClosed_)
+        return;
+    lastSoundMs_ = nowMs();
+    const SDL_AudioDeviceID device = openDevice(this, &AudioEngine::callback);
+    if (!device) {
+        // The sound server went away meanwhile: the game goes on silently and
+        // tries again at the next sound.
+        if (!std::exchange(reopenFailed_, true))
+            reportError(QStringLiteral("the sound device cannot be opened again: ") + QString::fromUtf8(SDL_GetError()));
+        return;
+    }
+    reopenFailed_ = false;
+    idleClosed_ = false;
+    device_ = device;
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void AudioEngine::closeIfIdle()
+{
+    if (!device_)
+        return;  // opened early and not yet taken: asked again once it is
+    {
+        Lock lock;
+        if (std::any_of(voices_.begin(), voices_.end(), [](const auto& v) { return v->sounding(); })) {
+            closeAsked_ = false;
+            return;  // something was asked to play meanwhile
+        }
+    }
+    // SDL's audio subsystem stays initialised: opening again is quick.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    idleClosed_ = true;
+    closeAsked_ = false;
 }
 
 AudioEngine::Lock::Lock()
@@ -221,6 +280,7 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 
 void AudioEngine::setDevicePaused(bool paused)
 {
+    paused_ = paused;
     if (device_)
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
@@ -242,7 +302,20 @@ void AudioEngine::render(float* out, int frames)
 
 void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
 {
-    static_cast<AudioEngine*>(self)->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
+    auto* engine = static_cast<AudioEngine*>(self);
+    engine->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
+    const bool sounding =
+        std::any_of(engine->voices_.begin(), engine->voices_.end(), [](const auto& v) { return v->sounding(); });
+    const std::int64_t now = nowMs();
+    if (sounding || engine->lastSoundMs_ == 0) {
+        engine->lastSoundMs_ = now;
+        return;
+    }
+    // Closing joins this thread, so the UI thread does it; a tool without an
+    // event loop keeps its device open.
+    if (now - engine->lastSoundMs_ >= IdleCloseMs && QCoreApplication::instance() && !engine->closeAsked_.exchange(true))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { AudioEngine::instance().closeIfIdle(); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform

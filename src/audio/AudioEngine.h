@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,9 @@ public:
     // loaded, an effect until it is converted (in the background, a moment
     // after opening).
     virtual bool ready() const { return true; }
+    // Whether it sounds now or is about to (asked to play, or notes still
+    // fading): while no voice does, the device may be closed.
+    virtual bool sounding() const = 0;
     // Why it will never sound, when that was found after it opened (on the
     // background thread: a damaged soundfont, no synthesizer library, memory).
     virtual std::optional<QString> failure() const { return std::nullopt; }
@@ -90,6 +94,14 @@ public:
     // Closes the output device (it opens again on the next use); the disk
     // driver's file is complete afterwards.
     void closeDevice();
+    // Silence costs the sound server as much as sound: once no voice has
+    // sounded for IdleCloseMs, the device is closed (on the UI thread), and
+    // the next play() opens it again before it starts. Nothing to do when
+    // the device is open.
+    static constexpr int IdleCloseMs = 2000;
+    void wake();
+    // Whether the device is open now (closed by silence or not yet opened).
+    bool deviceOpen() const { return device_ != 0; }
     // The sound backends SDL is to try, in order: PipeWire's own where PipeWire
     // runs (its socket is there), then PulseAudio, then ALSA. SDL alone would
     // take its PulseAudio backend first, which through PipeWire's PulseAudio
@@ -116,8 +128,16 @@ private:
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
     void runJobs();
+    void closeIfIdle();
 
     std::uint32_t device_ = 0;
+    bool paused_ = false;
+    bool idleClosed_ = false;      // closed by silence: wake() opens it again
+    bool reopenFailed_ = false;    // told once on standard error
+    // The audio thread's clock of silence, and whether it has asked the UI
+    // thread to close the device.
+    std::atomic<std::int64_t> lastSoundMs_{0};
+    std::atomic<bool> closeAsked_{false};
     std::future<std::pair<std::uint32_t, QString>> opening_;
     std::vector<std::shared_ptr<Voice>> voices_;
     std::mutex jobsMutex_;

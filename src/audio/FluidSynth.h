@@ -31,6 +31,7 @@ struct Fluid {
     X(fluid_synth_write_float)                                                                                       \
     X(fluid_synth_get_active_voice_count)                                                                            \
     X(fluid_synth_all_notes_off)                                                                                     \
+    X(fluid_synth_all_sounds_off)                                                                                    \
     X(new_fluid_player)                                                                                              \
     X(delete_fluid_player)                                                                                           \
     X(fluid_player_add_mem)                                                                                          \

@@ -60,6 +60,7 @@ void MediaPlayer::play()
     record("play");
     if (!voice_)
         throw IoError(QStringLiteral("The device is not open"), name_);
+    AudioEngine::instance().wake();  // closed while everything was silent
     AudioEngine::Lock lock;
     voice_->play();
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -133,6 +134,19 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
     loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
     if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK)
         return QStringLiteral("Cannot read the MIDI file: ") + fileName;
+    // The player reads the piece the first time it runs, which is inside the
+    // rendering: a large piece would hold the audio callback (and the lock
+    // the game waits on) for as long as that takes. It runs once here
+    // instead, for one short block; what that started is silenced and the
+    // player goes back to the start, ready to play from the callback.
+    {
+        std::array<float, 64> left{}, right{};
+        f->fluid_player_play(loaded->player.get());
+        f->fluid_synth_write_float(loaded->synth.get(), int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
+        f->fluid_player_stop(loaded->player.get());
+        f->fluid_synth_all_sounds_off(loaded->synth.get(), -1);
+        f->fluid_player_seek(loaded->player.get(), 0);
+    }
     handover.loaded.store(loaded.release(), std::memory_order_release);
     return std::nullopt;
 }
@@ -258,6 +272,10 @@ public:
         atEnd_ = false;
     }
     bool ready() const override { return synth_ || handover_->loaded.load(std::memory_order_acquire); }
+    bool sounding() const override
+    {
+        return playing_ || (synth_ && fluid()->fluid_synth_get_active_voice_count(synth_.get()) > 0);
+    }
     std::optional<QString> failure() const override
     {
         if (!handover_->failed.load(std::memory_order_acquire))

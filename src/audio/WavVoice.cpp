@@ -61,6 +61,7 @@ public:
         playing_ = true;
     }
     void stop() override { playing_ = false; }
+    bool sounding() const override { return playing_; }
     void rewind() override
     {
         playing_ = false;

@@ -20,6 +20,7 @@ private slots:
     void effectThenMusic();
     void playSemantics();
     void musicReachesItsEndAndPlaysAgain();
+    void silenceClosesTheDevice();
     void backendChoice_data();
     void backendChoice();
 
@@ -176,6 +177,40 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     QCOMPARE(music.position(), 0);
     music.close();
     engine.setDevicePaused(false);
+}
+
+void TestAudio::silenceClosesTheDevice()
+{
+    // Nothing sounding for a while closes the device (the sound server stops
+    // serving it); the next play opens it again before it starts, and music
+    // that plays, or notes still fading, keep it open.
+    auto& engine = platform::AudioEngine::instance();
+    // In real time from now on (the device reads it when it opens again), so
+    // that the music does not reach its end while it is waited for.
+    qputenv("SDL_DISKAUDIODELAY", "46");
+    platform::MediaPlayer line(QStringLiteral("mpLine"));
+    line.FileName = write("Line2.wav", content::lineSound());
+    platform::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("Morvel2.mid", content::backgroundMusic());
+    line.open();
+    music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(line.isReady() && music.isReady(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
+
+    line.play();
+    QVERIFY(engine.deviceOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(line.position(), line.length(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
+
+    music.play();
+    QVERIFY(engine.deviceOpen());
+    QTest::qWait(platform::AudioEngine::IdleCloseMs + 1000);
+    QVERIFY(engine.deviceOpen());  // playing all the while
+    QVERIFY(music.position() > 0);
+    music.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
+    line.close();
+    music.close();
 }
 
 void TestAudio::backendChoice_data()
