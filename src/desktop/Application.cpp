@@ -91,8 +91,10 @@ void Application::setTitle(const QString& title)
     mainForm_->setLiteralTitle(title);
     // Qt shows the program's name for an empty title; the boss key's disguise
     // may ask for no title at all. The icon's title too, so that it does not
-    // stay empty once the disguise is lifted.
-    x11::setTitleProperties(mainForm_, title);
+    // stay empty once the disguise is lifted. Task bars and window lists put
+    // their own words ("Untitled window", "Unnamed Window") where a title is
+    // empty; a single space shows as nothing in every one of them.
+    x11::setTitleProperties(mainForm_, title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 void Application::setIcon(const QIcon& icon)

@@ -1,5 +1,7 @@
 #include "desktop/MessageBox.h"
 
+#include "desktop/X11.h"
+
 #include "core/system/Seams.h"
 #include "desktop/Form.h"
 
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 #include <utility>
 
@@ -40,6 +43,10 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
         box.windowHandle()->setTransientParent(owner);
     for (QAbstractButton* button : box.buttons())
         button->setIcon(QIcon());
+    // Qt asks for a resizable frame; once the box is shown, the window manager
+    // is told it may only be moved and closed (Qt writes its own hints as it
+    // maps the window).
+    QTimer::singleShot(0, &box, [&box] { x11::titleWithCloseOnly(&box); });
     const int result = box.exec();
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;

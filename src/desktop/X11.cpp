@@ -32,21 +32,34 @@ static xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-void titleWithoutButtons(QWidget* window)
+// Motif hints: what the window manager may do with the window (functions) and
+// what its frame shows (decorations).
+static void setMotifHints(QWidget* window, std::uint32_t functions)
 {
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;
     // flags, functions, decorations, input mode, status
     constexpr std::uint32_t HintsFunctions = 1, HintsDecorations = 2;
-    constexpr std::uint32_t FunctionMove = 4;
     constexpr std::uint32_t DecorBorder = 2, DecorTitle = 8;
-    const std::array<std::uint32_t, 5> hints{HintsFunctions | HintsDecorations, FunctionMove,
-                                             DecorBorder | DecorTitle, 0, 0};
+    const std::array<std::uint32_t, 5> hints{HintsFunctions | HintsDecorations, functions, DecorBorder | DecorTitle, 0,
+                                             0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif, motif, 32,
                         std::uint32_t(hints.size()), hints.data());
     xcb_flush(c);
+}
+
+constexpr std::uint32_t FunctionMove = 4, FunctionClose = 32;
+
+void titleWithoutButtons(QWidget* window)
+{
+    setMotifHints(window, FunctionMove);
+}
+
+void titleWithCloseOnly(QWidget* window)
+{
+    setMotifHints(window, FunctionMove | FunctionClose);
 }
 
 void setTitleProperties(QWidget* window, const QString& title)

@@ -14,6 +14,9 @@ namespace platform::x11 {
 // A title bar with the title alone: no window menu, no iconify, maximise or
 // close button (Motif hints: move only, title and border).
 void titleWithoutButtons(QWidget* window);
+// A title bar with the title and a close button alone: moved and closed, not
+// resized, minimised or maximised (a message box).
+void titleWithCloseOnly(QWidget* window);
 
 // Writes the title (and the icon's title) to the window's properties as
 // given, also when it is empty, where Qt would put the program's name.

@@ -60,12 +60,13 @@ start_game
 read -r x y < <(window_position "$GAME")
 [ "$x $y" = "100 50" ] || fail "second start at $x,$y, not at 100,50"
 
-# the boss key: an empty task-bar title while minimised, the own one after
+# the boss key: a blank task-bar title while minimised, the own one after
 title_of() { xprop -id "$GAME" "$1" | sed 's/^[^=]*= //'; }
 title_is() { [ "$(title_of _NET_WM_NAME)" = "$1" ]; }
 xdotool windowactivate --sync "$GAME" key BackSpace
-wait_for 10 title_is '' || fail "the disguise title is $(title_of _NET_WM_NAME), not empty"
-[ -z "$(title_of WM_NAME)" ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
+# (a single space: task bars write their own words where a title is empty)
+wait_for 10 title_is '" "' || fail "the disguise title is $(title_of _NET_WM_NAME), not blank"
+[ "$(title_of WM_NAME)" = '" "' ] || fail "WM_NAME is $(title_of WM_NAME) while disguised"
 xdotool windowactivate --sync "$GAME"
 wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "after restoring the title is $(title_of _NET_WM_NAME)"
 [ "$(title_of _NET_WM_ICON_NAME)" = "\"$ZINTRA_TITLE\"" ] || fail "after restoring the icon's title is $(title_of _NET_WM_ICON_NAME)"

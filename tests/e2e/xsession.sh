@@ -31,6 +31,12 @@ wait_for() {
 }
 
 start_x() {
+  start_server
+  start_wm openbox || fail "$WM_FAILURE"
+}
+
+# A private Xvfb on the first free display (XVFB_SCREEN: its size, 1024x768 unless set).
+start_server() {
   local n
   for n in $(seq 91 140); do
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
@@ -38,19 +44,47 @@ start_x() {
   export DISPLAY=:$n
   # -noreset: the server does not reset when its last client (the xdpyinfo
   # probe below) leaves, which would refuse the window manager for a moment.
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   # Stopped also when starting fails, so that no server is left behind.
   trap stop_x EXIT
   wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
-  openbox >"${SHOTS:-/tmp}/openbox.log" 2>&1 &
+}
+
+# start_wm NAME: one of the window managers of the desktops players use —
+# openbox, mutter (GNOME, in X11 mode), kwin (KDE, with its Breeze
+# decoration) or xfwm4 (Xfce, with its panel) — until it takes windows.
+# Returns 1 with WM_FAILURE set when it is not installed or does not start.
+start_wm() {
+  local wm=$1 log="${SHOTS:-/tmp}/$1.log" n
+  WM_EXTRA_PIDS=()
+  case $wm in
+    openbox) set -- openbox ;;
+    mutter) set -- mutter --x11 --replace --sm-disable ;;
+    kwin) set -- kwin_x11 --replace ;;
+    xfwm4) set -- xfwm4 --replace --compositor=off ;;
+  esac
+  command -v "$1" >/dev/null || { WM_FAILURE="$1 is not installed"; return 1; }
+  if [ "$wm" != openbox ]; then
+    # The desktops' window managers talk to their session bus.
+    command -v dbus-launch >/dev/null || { WM_FAILURE="dbus-launch is not installed"; return 1; }
+    eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { WM_FAILURE="no D-Bus session"; return 1; }
+    WM_EXTRA_PIDS+=("$DBUS_SESSION_BUS_PID")
+  fi
+  QT_QPA_PLATFORM=xcb "$@" >"$log" 2>&1 &
   WM_PID=$!
-  wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || fail "openbox did not start: $(tail -n 3 "${SHOTS:-/tmp}/openbox.log" 2>/dev/null)"
-  # openbox names itself on the root window while it is still starting, and a
-  # window mapped in that moment can stay unmanaged and unmapped for good. A
-  # probe window shows when it takes windows; one lost the same way is made
-  # again.
+  if ! wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    WM_FAILURE="$wm did not start: $(tail -n 3 "$log" 2>/dev/null)"
+    return 1
+  fi
+  if [ "$wm" = xfwm4 ] && command -v xfce4-panel >/dev/null; then
+    xfce4-panel --disable-wm-check >"${SHOTS:-/tmp}/xfce4-panel.log" 2>&1 &
+    WM_EXTRA_PIDS+=($!)
+  fi
+  # A window manager names itself on the root window while it is still
+  # starting, and a window mapped in that moment can stay unmanaged and
+  # unmapped for good. A probe window shows when it takes windows; one lost
+  # the same way is made again.
   local probe
   for n in 1 2 3 4 5 6 7 8 9 10; do
     xmessage -name "window manager probe" probe >/dev/null 2>&1 &
@@ -61,12 +95,21 @@ start_x() {
     fi
     kill "$probe"; wait "$probe" 2>/dev/null || true
   done
-  fail "openbox does not take windows: $(tail -n 3 "${SHOTS:-/tmp}/openbox.log" 2>/dev/null)"
+  WM_FAILURE="$wm does not take windows: $(tail -n 3 "$log" 2>/dev/null)"
+  return 1
+}
+
+# Ends the window manager (and what came with it), leaving the X server.
+stop_wm() {
+  kill ${WM_PID:-} ${WM_EXTRA_PIDS[@]:-} 2>/dev/null || true
+  wait ${WM_PID:-} ${WM_EXTRA_PIDS[@]:-} 2>/dev/null || true
+  WM_PID=; WM_EXTRA_PIDS=()
+  return 0
 }
 
 stop_x() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-  kill "$WM_PID" "$XVFB_PID" 2>/dev/null
+  kill ${WM_PID:-} ${WM_EXTRA_PIDS[@]:-} "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   return 0
 }

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The same steps under the window managers of the desktops players use:
+# openbox, mutter (GNOME) in X11 mode, kwin (KDE) with Breeze and xfwm4 (Xfce)
+# with its panel, each on a fresh Xvfb; a window manager that is not installed
+# or does not start is skipped with a message. Under each: the TOP10 box over
+# the table window, a click on the game window while it is up, and the table
+# window back on top after OK; the chooser transient for the game window, and
+# minimised by the window manager taking the game with it and restored with
+# it; the boss key with an empty disguise title. Screenshots of every step go
+# to <folder for screenshots>/<window manager>-*.png, and the actions each
+# window manager allows the dialogs to <window manager>-actions.txt.
+#
+#   e2e_desktops.sh <folder with zintra and zintra.dat> <folder for screenshots>
+set -euo pipefail
+GAME_DIR=$1
+SHOTS=$2
+mkdir -p "$SHOTS"
+. "$(dirname "$0")/xsession.sh"
+export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252 XVFB_SCREEN=1280x1024
+
+WORK=$(mktemp -d)
+trap 'stop_x; rm -rf "$WORK"' EXIT
+start_server
+
+start_game() {
+  "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
+  APP_PID=$!
+  wait_for 30 has_window "$ZINTRA_TITLE" || fail "$WM: the game window did not appear"
+  GAME=$(window_named "$ZINTRA_TITLE")
+  focus_game
+}
+
+# Some window managers let a program activate a window only with a recent
+# user time: a click on the glass (which does nothing) gives the game the
+# keyboard everywhere.
+focus_game() {
+  local gx gy
+  xdotool windowactivate --sync "$GAME" 2>/dev/null || true
+  read -r gx gy < <(window_position "$GAME")
+  xdotool mousemove $((gx + 70)) $((gy + 120)) click 1
+  sleep 0.3
+}
+
+quit_game() {
+  focus_game
+  xdotool key F10
+  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "$WM: F10 did not end the program"
+  wait "$APP_PID" || fail "$WM: the program ended with an error"
+  APP_PID=
+}
+
+owner_of() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p'; }
+hex() { printf '0x%x' "$1"; }
+# The windows from bottom to top, as the window manager stacks them.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,//g'; }
+# Whether window $1 is stacked above window $2 (their frames, as the window
+# manager lists the clients).
+above() {
+  local list i a=-1 b=-1
+  read -ra list < <(stacking)
+  for i in "${!list[@]}"; do
+    [ "$((list[i]))" = "$(($1))" ] && a=$i
+    [ "$((list[i]))" = "$(($2))" ] && b=$i
+  done
+  [ "$a" -ge 0 ] && [ "$b" -ge 0 ] && [ "$a" -gt "$b" ]
+}
+iconic() { xprop -id "$1" WM_STATE | grep -q 'Iconic'; }
+normal() { xprop -id "$1" WM_STATE | grep -q 'Normal'; }
+shot() { import -window root "$SHOTS/$WM-$1.png" 2>/dev/null || true; }
+actions() { echo "$1: $(xprop -id "$2" _NET_WM_ALLOWED_ACTIONS | sed 's/^[^=]*= //')" >>"$SHOTS/$WM-actions.txt"; }
+
+run_steps() {
+  rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
+  cp "$GAME_DIR/zintra.dat" .
+  : >"$SHOTS/$WM-actions.txt"
+  start_game
+  shot game
+
+  # F6 with no table: the box over the table window, transient for it
+  focus_game
+  xdotool key F6
+  wait_for 10 has_window "TOP10" || fail "$WM: no box about the recreated table"
+  BOX=$(window_named "TOP10")
+  TABLE=$(window_named "The table of records")
+  [ -n "$TABLE" ] || fail "$WM: the table window is not shown under its box"
+  [ "$(owner_of "$BOX")" = "$(hex "$TABLE")" ] || fail "$WM: the box is transient for $(owner_of "$BOX"), not the table window"
+  # moved and closed only (Motif functions move and close; title and border)
+  box_hints() { xprop -id "$BOX" _MOTIF_WM_HINTS | sed 's/^[^=]*= //'; }
+  box_hints_are() { [ "$(box_hints)" = "0x3, 0x24, 0xa, 0x0, 0x0" ]; }
+  wait_for 10 box_hints_are || fail "$WM: the box's Motif hints are $(box_hints)"
+  actions "message box" "$BOX"
+  shot box
+  # a click on the game window while the box is up, then OK: the table
+  # window comes back above the game window
+  # (the glass's bottom rows, below the table window)
+  read -r gx gy < <(window_position "$GAME")
+  gh=$(xwininfo -id "$GAME" | awk '/Height:/{print $2}')
+  xdotool mousemove $((gx + 20)) $((gy + gh - 12)) click 1
+  sleep 0.5
+  xdotool windowactivate --sync "$BOX" 2>/dev/null || true
+  xdotool key Return
+  wait_for 10 is_gone "$BOX" || fail "$WM: the box stayed open"
+  wait_for 10 above "$TABLE" "$GAME" || fail "$WM: the table window is under the game window (stacking: $(stacking))"
+  actions "table window" "$TABLE"
+  shot table
+  xdotool windowactivate --sync "$TABLE" 2>/dev/null || true
+  xdotool key Return   # its Ok button
+  wait_for 10 is_gone "$TABLE" || fail "$WM: the table stayed open"
+
+  # the chooser: transient for the game window; minimised by the window
+  # manager it takes the game with it, and both come back
+  focus_game
+  xdotool key F3
+  wait_for 10 has_window "Load game" || fail "$WM: the chooser did not open"
+  CHOOSER=$(window_named "Load game")
+  wait_for 10 is_viewable "$CHOOSER" || fail "$WM: the chooser is not shown"
+  [ "$(owner_of "$CHOOSER")" = "$(hex "$GAME")" ] || fail "$WM: the chooser is transient for $(owner_of "$CHOOSER"), not the game window"
+  sleep 0.5
+  actions "chooser" "$CHOOSER"
+  shot chooser
+  xdotool windowminimize "$CHOOSER"
+  if wait_for 5 iconic "$CHOOSER"; then
+    wait_for 10 iconic "$GAME" || fail "$WM: the chooser was minimised without the game window"
+    shot minimised
+    xdotool windowactivate "$CHOOSER" 2>/dev/null || xdotool windowmap "$CHOOSER"
+    wait_for 10 normal "$CHOOSER" || fail "$WM: the chooser did not come back"
+    wait_for 10 normal "$GAME" || fail "$WM: the game window did not come back with the chooser"
+  else
+    echo "$WM: does not minimise the chooser (it stays as it was)"
+  fi
+  xdotool windowactivate --sync "$CHOOSER" 2>/dev/null || true
+  xdotool key Return   # Cancel holds the focus
+  wait_for 10 is_gone "$CHOOSER" || fail "$WM: the chooser stayed open"
+
+  # the boss key with an empty disguise title (written into the settings by
+  # the first quit): nothing on the task bar names the game
+  quit_game
+  printf '\x00' | dd of=zintra.zin bs=1 seek=16 conv=notrunc status=none
+  printf '\xff\xff\xff\xff' | dd of=zintra.zin bs=1 seek=528 conv=notrunc status=none
+  start_game
+  focus_game
+  xdotool key BackSpace
+  wait_for 10 iconic "$GAME" || fail "$WM: the boss key did not hide the game"
+  [ "$(xprop -id "$GAME" _NET_WM_NAME | sed 's/^[^=]*= //')" = '" "' ] || fail "$WM: the disguise title is not blank"
+  shot disguised
+  xdotool windowactivate "$GAME" 2>/dev/null || xdotool windowmap "$GAME"
+  wait_for 10 normal "$GAME" || fail "$WM: the game did not come back from its disguise"
+  quit_game
+  cd "$WORK"
+}
+
+ran=0
+for WM in ${E2E_WINDOW_MANAGERS:-openbox mutter kwin xfwm4}; do
+  if ! start_wm "$WM"; then
+    echo "SKIPPED $WM: $WM_FAILURE"
+    stop_wm
+    continue
+  fi
+  run_steps
+  echo "passed under $WM"
+  ran=$((ran + 1))
+  stop_wm
+done
+[ "$ran" -gt 0 ] || fail "no window manager could be started"
