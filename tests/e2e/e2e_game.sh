@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built game under Xvfb with a window manager, driven by xdotool: start-up
 # with the splash, the window centred, F10, the folder afterwards, the position
-# restored by a second start, a game played to its end into the TOP10 table, and
-# a kill during the name dialog that must leave the table file intact.
+# restored by a second start, a game played to its end into the TOP10 table, a
+# kill during the name dialog that must leave the table file intact, and a
+# heavy piece of music chosen with F7.
 #
 #   e2e_game.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
@@ -134,6 +135,39 @@ kill -9 "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 APP_PID=
 cmp -s zintra.top table-before || fail "zintra.top changed by a kill during the name dialog"
+
+# --- heavy music: F7 with the largest piece the game takes (4 MB, half a
+# million notes) keeps the window answering (F6 brings the table within a
+# second while the piece loads) and the memory bounded
+python3 - "$WORK/big.mid" <<'PY'
+import struct, sys
+track = bytearray(b"\x00\xc0\x00")
+i = 0
+while len(track) < 4 * 1024 * 1024 - 200:
+    note = 40 + i % 40
+    track += bytes([1, 0x90, note, 80, 1, 0x80, note, 0])
+    i += 1
+track += b"\x00\xff\x2f\x00"
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
+PY
+start_game
+xdotool key F7
+wait_for 10 has_window "Select file for play..." || fail "F7 opened no file dialog"
+OPEN=$(window_named "Select file for play...")
+xdotool windowactivate --sync "$OPEN" type "$WORK/big.mid"
+xdotool key Return
+wait_for 10 is_gone "$OPEN" || fail "the file dialog stayed open"
+xdotool windowactivate --sync "$GAME" key F6
+wait_for 1 has_window "The table of records" || fail "the window did not answer within a second while the piece loaded"
+TABLE=$(window_named "The table of records")
+sleep 2  # the piece loaded and playing
+rss=$(awk '/VmRSS/{print $2}' "/proc/$APP_PID/status")
+[ "$rss" -lt 300000 ] || fail "the game holds $rss KiB with the piece loaded"
+grep -q "MIDI" game.log && fail "the piece was refused: $(grep MIDI game.log)"
+xdotool windowactivate --sync "$TABLE" key Return
+wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
+quit_game
 
 # --- scaled by 2: the window twice its size, the pictures doubled pixel for
 # pixel (crisp), the texts drawn at the larger size; 1.5 rounds to 2
