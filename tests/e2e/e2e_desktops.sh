@@ -6,7 +6,10 @@
 # the table window, a click on the game window while it is up, and the table
 # window back on top after OK; the chooser transient for the game window, and
 # minimised by the window manager taking the game with it and restored with
-# it; the boss key with an empty disguise title. Screenshots of every step go
+# it; every window of the game opened once (About, Boss options, New game,
+# the save chooser and the saved game's name, the result, the name for the
+# table, the table), each stacked above the window that opened it; the boss
+# key with an empty disguise title. Screenshots of every step go
 # to <folder for screenshots>/<window manager>-*.png, and the actions each
 # window manager allows the dialogs to <window manager>-actions.txt.
 #
@@ -69,6 +72,82 @@ normal() { xprop -id "$1" WM_STATE | grep -q 'Normal'; }
 shot() { import -window root "$SHOTS/$WM-$1.png" 2>/dev/null || true; }
 actions() { echo "$1: $(xprop -id "$2" _NET_WM_ALLOWED_ACTIONS | sed 's/^[^=]*= //')" >>"$SHOTS/$WM-actions.txt"; }
 
+
+# open_dialog TITLE OPENER NAME: waits for the newest window called TITLE
+# (another of that title may stand under it), checks that the window manager
+# stacks it above OPENER, and keeps a screenshot as <wm>-NAME.png; DIALOG is
+# the window.
+open_dialog() {
+  local title=$1 opener=$2 name=$3 w
+  newest() {
+    DIALOG=""
+    for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+      [ "$w" = "${SKIP:-}" ] || DIALOG=$w
+    done
+    [ -n "$DIALOG" ]
+  }
+  wait_for 10 newest || fail "$WM: the $name window did not open"
+  wait_for 10 is_viewable "$DIALOG" || fail "$WM: the $name window is not shown"
+  wait_for 10 above "$DIALOG" "$opener" || fail "$WM: the $name window is under the window that opened it (stacking: $(stacking))"
+  sleep 0.3
+  shot "$name"
+}
+
+# close_dialog KEY...: the keys that close DIALOG, then it must be gone.
+close_dialog() {
+  xdotool windowactivate --sync "$DIALOG" 2>/dev/null || true
+  xdotool key "$@"
+  wait_for 10 is_gone "$DIALOG" || fail "$WM: a dialog stayed open after $*"
+}
+
+# Every window of the game once, each above the window that opened it.
+tour() {
+  focus_game
+  xdotool key F1
+  open_dialog " About ZINTRA Classic" "$GAME" about
+  close_dialog Return   # Close holds the focus
+
+  focus_game
+  xdotool key F11
+  open_dialog "Boss options" "$GAME" boss-options
+  read -r bx by < <(window_position "$DIALOG")
+  xdotool mousemove $((bx + 238)) $((by + 137)) click 1   # its Ok button
+  wait_for 10 is_gone "$DIALOG" || fail "$WM: Boss options stayed open"
+
+  focus_game
+  xdotool key F4
+  open_dialog "New game" "$GAME" new-game
+  close_dialog Return   # Play holds the focus
+
+  # saving the running game: the chooser, then the name of the saved game
+  focus_game
+  xdotool key F2
+  open_dialog "Save game" "$GAME" save-chooser
+  local chooser=$DIALOG
+  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  xdotool key Tab Return   # from Cancel to the first slot
+  SKIP=$chooser open_dialog "Save game" "$chooser" save-name
+  xdotool windowactivate --sync "$DIALOG" 2>/dev/null || true
+  xdotool type "Tour"
+  close_dialog Return
+  wait_for 10 is_gone "$chooser" || fail "$WM: the chooser stayed open after saving"
+
+  # the game to its end: the result, the name for the table, the table
+  focus_game
+  for _ in $(seq 1 80); do
+    has_window FINAL && break
+    xdotool key Down
+    wait_for 1.5 has_window FINAL || true
+  done
+  open_dialog FINAL "$GAME" result
+  close_dialog Return
+  open_dialog TOP10 "$GAME" name
+  xdotool type "Tour"
+  close_dialog Return
+  open_dialog "The table of records" "$GAME" table-after-game
+  close_dialog Return
+}
+
 run_steps() {
   rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
   cp "$GAME_DIR/zintra.dat" .
@@ -79,17 +158,16 @@ run_steps() {
   # F6 with no table: the box over the table window, transient for it
   focus_game
   xdotool key F6
-  wait_for 10 has_window "TOP10" || fail "$WM: no box about the recreated table"
-  BOX=$(window_named "TOP10")
+  wait_for 10 has_window "The table of records" || fail "$WM: the table window is not shown under its box"
   TABLE=$(window_named "The table of records")
-  [ -n "$TABLE" ] || fail "$WM: the table window is not shown under its box"
+  open_dialog TOP10 "$TABLE" box
+  BOX=$DIALOG
   [ "$(owner_of "$BOX")" = "$(hex "$TABLE")" ] || fail "$WM: the box is transient for $(owner_of "$BOX"), not the table window"
   # moved and closed only (Motif functions move and close; title and border)
   box_hints() { xprop -id "$BOX" _MOTIF_WM_HINTS | sed 's/^[^=]*= //'; }
   box_hints_are() { [ "$(box_hints)" = "0x3, 0x24, 0xa, 0x0, 0x0" ]; }
   wait_for 10 box_hints_are || fail "$WM: the box's Motif hints are $(box_hints)"
   actions "message box" "$BOX"
-  shot box
   # a click on the game window while the box is up, then OK: the table
   # window comes back above the game window
   # (the glass's bottom rows, below the table window)
@@ -102,6 +180,7 @@ run_steps() {
   wait_for 10 is_gone "$BOX" || fail "$WM: the box stayed open"
   wait_for 10 above "$TABLE" "$GAME" || fail "$WM: the table window is under the game window (stacking: $(stacking))"
   actions "table window" "$TABLE"
+  sleep 0.3  # the table redrawn where the box was
   shot table
   xdotool windowactivate --sync "$TABLE" 2>/dev/null || true
   xdotool key Return   # its Ok button
@@ -131,6 +210,8 @@ run_steps() {
   xdotool windowactivate --sync "$CHOOSER" 2>/dev/null || true
   xdotool key Return   # Cancel holds the focus
   wait_for 10 is_gone "$CHOOSER" || fail "$WM: the chooser stayed open"
+
+  tour
 
   # the boss key with an empty disguise title (written into the settings by
   # the first quit): nothing on the task bar names the game
