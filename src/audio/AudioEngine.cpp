@@ -224,7 +224,7 @@ void AudioEngine::closeIfIdle()
         return;  // opened early and not yet taken: asked again once it is
     {
         Lock lock;
-        if (std::any_of(voices_.begin(), voices_.end(), [](const auto& v) { return v->sounding(); })) {
+        if (anySounding()) {
             closeAsked_ = false;
             return;  // something was asked to play meanwhile
         }
@@ -300,14 +300,17 @@ void AudioEngine::render(float* out, int frames)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+bool AudioEngine::anySounding() const
+{
+    return std::any_of(voices_.begin(), voices_.end(), [](const auto& v) { return v->sounding(); });
+}
+
 void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
 {
     auto* engine = static_cast<AudioEngine*>(self);
     engine->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
-    const bool sounding =
-        std::any_of(engine->voices_.begin(), engine->voices_.end(), [](const auto& v) { return v->sounding(); });
     const std::int64_t now = nowMs();
-    if (sounding || engine->lastSoundMs_ == 0) {
+    if (engine->anySounding() || engine->lastSoundMs_ == 0) {
         engine->lastSoundMs_ = now;
         return;
     }

@@ -129,6 +129,9 @@ private:
 
     void runJobs();
     void closeIfIdle();
+    // Whether any voice sounds (see Voice::sounding); under the lock or on
+    // the audio thread.
+    bool anySounding() const;
 
     std::uint32_t device_ = 0;
     bool paused_ = false;

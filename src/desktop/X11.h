@@ -1,9 +1,10 @@
 #pragma once
 
 // What the game asks of the X server and its window manager that Qt does not
-// say for it: a title bar without buttons, a task-bar title that is really
-// empty, held keys reported as presses alone. On any other window system
-// these do nothing.
+// say for it: title bars without buttons (or with a close button alone), a
+// task-bar title that is what the game set, where Qt would put the program's
+// name, held keys reported as presses alone. On any other window system these
+// do nothing.
 
 #include <QString>
 
