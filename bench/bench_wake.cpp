@@ -2,7 +2,8 @@
 // device takes with the effect in it, on whatever sound server is running.
 // Measured both with the device open (a sound played a moment ago) and after
 // the device was closed by silence, when play() opens it first. Prints the
-// median and the slowest of RUNS tries of each (default 15).
+// median and the slowest of RUNS tries of each (default 15); the slowest is
+// what a sound asked for just after the device took its last buffer waits.
 //
 //   build/bench/bench_wake [RUNS]
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -71,9 +73,10 @@ int main(int argc, char** argv)
 
     std::vector<double> open, closed;
     for (int i = 0; i < runs; ++i) {
-        // With the device open: another sound a moment ago.
+        // With the device open: another sound a moment ago, ended at a moment
+        // that falls anywhere in the device's period.
         effect.play();
-        pause(1000);
+        pause(1000 + QRandomGenerator::global()->bounded(100));
         effect.stop();
         open.push_back(startLatency(effect));
         effect.stop();

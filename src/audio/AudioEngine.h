@@ -1,6 +1,6 @@
 #pragma once
 
-// The one sound output of the program: an SDL audio device (44.1 kHz, stereo,
+// The one sound output of the program: an SDL audio device (48 kHz, stereo,
 // float) opened on first use, and a mixer of voices run in SDL's audio
 // callback. WAVE files are read at open and converted to the output rate on a
 // background thread (WavVoice.cpp); MIDI files are rendered by a FluidSynth
@@ -33,10 +33,14 @@ public:
     using IoError::IoError;
 };
 
-constexpr int OutputRate = 44100;
+// The rate PipeWire and most sound cards run at: a stream at any other rate is
+// resampled by the server, and through PipeWire its periods then come
+// unevenly (one in about eleven twice as late), which held an effect up to
+// 85 ms.
+constexpr int OutputRate = 48000;
 constexpr int OutputChannels = 2;
-// 46 ms at 44.1 kHz: an effect starts within 50 ms of its event, and the
-// sound server serves 22 periods a second instead of 43.
+// 43 ms at 48 kHz: an effect starts within 50 ms of its event, and the
+// sound server serves 23 periods a second instead of 47.
 constexpr int OutputBufferFrames = 2048;
 
 class Voice {

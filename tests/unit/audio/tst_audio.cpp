@@ -72,7 +72,7 @@ void TestAudio::effectThenMusic()
     const auto* samples = reinterpret_cast<const float*>(raw.constData());
     const qsizetype frames = raw.size() / qsizetype(2 * sizeof(float));
     // Loudness of every 10 ms, then the loud and quiet stretches in order.
-    const int window = 441;
+    const int window = platform::OutputRate / 100;
     QString shape;
     for (qsizetype w = 0; (w + 1) * window <= frames; ++w) {
         double sum = 0;
@@ -84,17 +84,18 @@ void TestAudio::effectThenMusic()
     }
     QVERIFY2(shape.startsWith("Ls") || shape.startsWith("sLs"), qPrintable(shape));
     QVERIFY2(shape.count('L') >= 2, qPrintable(shape));  // the effect, then the music
-    QVERIFY(frames > 2 * 44100);
+    QVERIFY(frames > 2 * platform::OutputRate);
 }
 
 void TestAudio::playSemantics()
 {
     // The device is paused and the mixer rendered by hand: exact positions.
     auto& engine = platform::AudioEngine::instance();
-    std::vector<float> buffer(2 * 4410);
+    constexpr int tenth = platform::OutputRate / 10;
+    std::vector<float> buffer(2 * tenth);
     auto render = [&](int tenths) {
         for (int i = 0; i < tenths; ++i)
-            engine.render(buffer.data(), 4410);
+            engine.render(buffer.data(), tenth);
     };
     platform::MediaPlayer line(QStringLiteral("mpLine"));
     QVERIFY_THROWS_EXCEPTION(std::exception, line.length());  // closed
@@ -146,10 +147,11 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     const QByteArray file =
         fixtures::midiFile(0, 96, {QByteArray("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00", 11)});
     auto& engine = platform::AudioEngine::instance();
-    std::vector<float> buffer(2 * 441);
+    constexpr int hundredth = platform::OutputRate / 100;
+    std::vector<float> buffer(2 * hundredth);
     auto renderMs = [&](int ms) {
         for (int i = 0; i < ms / 10; ++i)
-            engine.render(buffer.data(), 441);
+            engine.render(buffer.data(), hundredth);
     };
     platform::MediaPlayer music(QStringLiteral("mpMidi"));
     music.FileName = write("short.mid", file);
