@@ -121,8 +121,16 @@ unset QT_QPA_PLATFORM
 APP_PID=$!
 wait_for 60 has_window "$ZINTRA_TITLE" || { cat "$WORK/game-wayland.log"; fail "the game did not map on XWayland"; }
 GAME=$(window_named "$ZINTRA_TITLE")
-xdotool windowactivate --sync "$GAME" key F10 || xdotool key --window "$GAME" F10
-wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the game under Wayland"
+# Weston's X window manager cannot activate a window, so F10 is sent to the
+# game window directly; Qt hands such a key to the window that has its focus,
+# which for a moment after the game window maps can still be the start-up
+# picture. The key is sent again until the game ends.
+ended=""
+for _ in 1 2 3 4 5 6; do
+  xdotool windowactivate --sync "$GAME" key F10 2>/dev/null || xdotool key --window "$GAME" F10
+  if wait_for 5 sh -c "! kill -0 $APP_PID"; then ended=1; break; fi
+done
+[ -n "$ended" ] || { cat "$WORK/game-wayland.log"; fail "F10 did not end the game under Wayland"; }
 wait "$APP_PID" || fail "the game under Wayland ended with an error"
 APP_PID=
 echo "e2e package: passed"
