@@ -34,7 +34,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
-    platform::Application app(argc, argv);
+    desktop::Application app(argc, argv);
     QTemporaryDir dir;
     QFile::copy(QCoreApplication::applicationDirPath() + "/../game/zintra.dat", dir.filePath("zintra.dat"));
     QDir::setCurrent(dir.path());

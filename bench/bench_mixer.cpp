@@ -23,27 +23,27 @@ static void mixSixVoices(benchmark::State& state)
         return f.fileName();
     };
     const std::pair<const char*, QByteArray> files[] = {
-        {"Boom.wav", content::boomSound()}, {"Down.wav", content::downSound()},   {"Line.wav", content::lineSound()},
-        {"Table.wav", content::tableSound()}, {"Cong.wav", content::congSound()}, {"Morvel.mid", content::backgroundMusic()}};
-    std::vector<std::unique_ptr<platform::MediaPlayer>> players;
+        {"Boom.wav", generator::boomSound()}, {"Down.wav", generator::downSound()},   {"Line.wav", generator::lineSound()},
+        {"Table.wav", generator::tableSound()}, {"Cong.wav", generator::congSound()}, {"Morvel.mid", generator::backgroundMusic()}};
+    std::vector<std::unique_ptr<audio::MediaPlayer>> players;
     for (const auto& [name, bytes] : files) {
-        players.push_back(std::make_unique<platform::MediaPlayer>(QString::fromLatin1(name)));
+        players.push_back(std::make_unique<audio::MediaPlayer>(QString::fromLatin1(name)));
         players.back()->FileName = write(QString::fromLatin1(name), bytes);
         players.back()->open();
     }
-    auto& engine = platform::AudioEngine::instance();
+    auto& engine = audio::AudioEngine::instance();
     engine.setDevicePaused(true);
-    std::vector<float> buffer(2 * platform::OutputBufferFrames);
+    std::vector<float> buffer(2 * audio::OutputBufferFrames);
     for (auto& p : players)
         p->play();
     for (auto _ : state) {
-        engine.render(buffer.data(), platform::OutputBufferFrames);
+        engine.render(buffer.data(), audio::OutputBufferFrames);
         benchmark::DoNotOptimize(buffer.data());
         for (auto& p : players)
             if (p->position() >= p->length())
                 p->play();  // keep every voice sounding
     }
-    const double audioSeconds = double(state.iterations()) * platform::OutputBufferFrames / platform::OutputRate;
+    const double audioSeconds = double(state.iterations()) * audio::OutputBufferFrames / audio::OutputRate;
     state.counters["cpu_per_audio_s"] =
         benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (auto& p : players)

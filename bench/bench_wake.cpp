@@ -36,7 +36,7 @@ void pause(int ms)
 
 // Milliseconds from play() until the effect's position moves, polled every
 // quarter millisecond.
-double startLatency(platform::MediaPlayer& effect)
+double startLatency(audio::MediaPlayer& effect)
 {
     effect.rewind();
     QElapsedTimer t;
@@ -62,10 +62,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QFile file(dir.filePath("Line.wav"));
     file.open(QIODevice::WriteOnly);
-    file.write(content::lineSound());
+    file.write(generator::lineSound());
     file.close();
-    auto& engine = platform::AudioEngine::instance();
-    platform::MediaPlayer effect(QStringLiteral("mpLine"));
+    auto& engine = audio::AudioEngine::instance();
+    audio::MediaPlayer effect(QStringLiteral("mpLine"));
     effect.FileName = file.fileName();
     effect.open();
     while (!effect.isReady())
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         open.push_back(startLatency(effect));
         effect.stop();
         // After silence has closed the device.
-        pause(platform::AudioEngine::IdleCloseMs + 300);
+        pause(audio::AudioEngine::IdleCloseMs + 300);
         while (engine.deviceOpen())
             pause(50);
         closed.push_back(startLatency(effect));

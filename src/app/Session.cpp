@@ -28,7 +28,7 @@
 
 namespace app {
 
-Session::Session(platform::Application& application)
+Session::Session(desktop::Application& application)
     : application_(application), game_(fmGame), about_(fmAbout), new_(fmNew), final_(fmFinal), table_(fmTable),
       name_(fmName), savedName_(fmSavedName), loadSave_(fmLoadSave), boss_(fmBoss)
 {
@@ -38,16 +38,16 @@ Session::Session(platform::Application& application)
     // their labels inside their fixed sizes, where DejaVu Sans would not.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    platform::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
-        platform::reportError(caption + QStringLiteral(": ") + text);
-        platform::messageBox(text, caption, platform::MsgButtons::Ok, beep);
+    sys::setProgramEndHandler([](const QString& caption, const QString& text, bool beep) {
+        sys::reportError(caption + QStringLiteral(": ") + text);
+        desktop::messageBox(text, caption, desktop::MsgButtons::Ok, beep);
         releaseFolder();
     });
     claimFolder();
 
     // Each failed step is reported and start-up goes on with what could be
     // loaded; the player sees one box for all of them at the end.
-    platform::ErrorCollector startupErrors;
+    desktop::ErrorCollector startupErrors;
     const std::unique_ptr<TfmMain> splash(application.createForm<TfmMain>());
     splash->centreOnScreen();
     splash->show();
@@ -59,13 +59,13 @@ Session::Session(platform::Application& application)
     // missing archive is reported by the game window's creation; here the
     // icon simply stays empty.
     try {
-        application.setIcon(platform::readIconFile(ExpandFile(member::Icon)));
-    } catch (const platform::IoError&) {
+        application.setIcon(desktop::readIconFile(ExpandFile(content::member::Icon)));
+    } catch (const sys::IoError&) {
     }
 
     game_.set(new TfmGame(state, sound));
     application.setMainForm(fmGame);
-    platform::runCreate(fmGame);
+    desktop::runCreate(fmGame);
     about_.set(application.createForm<TfmAbout>());
     new_.set(application.createForm<TfmNew>());
     final_.set(application.createForm<TfmFinal>());
@@ -90,9 +90,9 @@ Session::~Session()
 void closeOnSignal()
 {
     {
-        platform::ErrorCollector errors(platform::ErrorCollector::Report::StandardErrorOnly);
+        desktop::ErrorCollector errors(desktop::ErrorCollector::Report::StandardErrorOnly);
         if (fmGame)
-            platform::runHandler([] { fmGame->FormClose(); });
+            desktop::runHandler([] { fmGame->FormClose(); });
     }
     releaseFolder();
     std::fflush(nullptr);

@@ -28,13 +28,13 @@ public:
     // Installs the handler that shows a message and ends the program, claims the
     // working folder, shows the splash and creates every window in its order
     // (fmGame first). The message loop is the caller's.
-    explicit Session(platform::Application& application);
+    explicit Session(desktop::Application& application);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     TGameState state;
-    GameSound sound;
+    sound::GameSound sound;
 
 private:
     // One window and its alias: the alias is cleared when the window goes.
@@ -55,7 +55,7 @@ private:
         std::unique_ptr<T> form_;
     };
 
-    platform::Application& application_;
+    desktop::Application& application_;
     // In the order of creation; members are destroyed in the reverse order.
     Owned<TfmGame> game_;
     Owned<TfmAbout> about_;

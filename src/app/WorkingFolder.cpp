@@ -29,7 +29,7 @@ void claimFolder()
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK)
-                platform::endProgram(QStringLiteral("ZINTRA"),
+                sys::endProgram(QStringLiteral("ZINTRA"),
                                      QStringLiteral("Zintra Classic is already running in this folder."));
         } else {
             // Who holds it, for a person looking at the folder.

@@ -32,7 +32,7 @@ static bool enoughOpenFiles()
     ::setrlimit(RLIMIT_NOFILE, &limit);
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= Needed)
         return true;
-    platform::reportError(QStringLiteral("too few open files allowed (%1, at least %2 needed); raise the limit "
+    sys::reportError(QStringLiteral("too few open files allowed (%1, at least %2 needed); raise the limit "
                                          "with ulimit -n")
                               .arg(qulonglong(limit.rlim_cur))
                               .arg(qulonglong(Needed)));
@@ -51,7 +51,7 @@ static bool enoughAddressSpace()
     ::setrlimit(RLIMIT_AS, &limit);
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= Needed))
         return true;
-    platform::reportError(QStringLiteral("too little memory allowed (%1 MB of address space, at least %2 needed); "
+    sys::reportError(QStringLiteral("too little memory allowed (%1 MB of address space, at least %2 needed); "
                                          "raise the limit with ulimit -v")
                               .arg(qulonglong(limit.rlim_cur >> 20))
                               .arg(qulonglong(Needed >> 20)));
@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     // Connecting to the sound server takes a few milliseconds; it runs while
     // the windows are made, and the game window takes the device (or its
     // absence) when it opens its sounds.
-    platform::AudioEngine::instance().openEarly();
-    std::optional<platform::Application> application;
-    platform::prepareDesktopEnvironment();
+    audio::AudioEngine::instance().openEarly();
+    std::optional<desktop::Application> application;
+    desktop::prepareDesktopEnvironment();
     {
-        platform::DisplayGuard guard(argc, argv);
+        desktop::DisplayGuard guard(argc, argv);
         application.emplace(argc, argv);
     }
     application->setQuitOnLastWindowClosed(true);
@@ -77,12 +77,12 @@ int main(int argc, char** argv)
     // made or used is named in a box, for a player who started the game from
     // the desktop's menu, and on standard error.
     if (const std::optional<QString> failed = app::enterPlayerFolder()) {
-        platform::reportError(*failed);
-        platform::messageBox(*failed, QStringLiteral("ZINTRA"), platform::MsgButtons::Ok, true);
+        sys::reportError(*failed);
+        desktop::messageBox(*failed, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    platform::onTerminationSignal(&*application, app::closeOnSignal);
+    desktop::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(version::AppId);
     int code = 0;

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace platform {
+namespace audio {
 
 AudioEngine& AudioEngine::instance()
 {
@@ -130,7 +130,7 @@ QString AudioEngine::soundFontPath()
     if (!chosen.isEmpty())
         return chosen;
     for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
-        if (fileExists(QString::fromLatin1(path)))
+        if (sys::fileExists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     return {};
 }
@@ -209,7 +209,7 @@ void AudioEngine::wake()
         // The sound server went away meanwhile: the game goes on silently and
         // tries again at the next sound.
         if (!std::exchange(reopenFailed_, true))
-            reportError(QStringLiteral("the sound device cannot be opened again: ") + QString::fromUtf8(SDL_GetError()));
+            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + QString::fromUtf8(SDL_GetError()));
         return;
     }
     reopenFailed_ = false;
@@ -252,26 +252,26 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 {
     ensureOpen();
     if (fileName.isEmpty())
-        throw IoError(QStringLiteral("No file name given"), fileName);
+        throw sys::IoError(QStringLiteral("No file name given"), fileName);
     // Music is read no further than a piece can be long: a huge file would
     // take the synthesizer seconds and hundreds of megabytes to take in.
-    const bool midi = readFileHead(fileName, 4) == "MThd";
-    const QByteArray bytes = midi ? readFileHead(fileName, MaxMidiFileSize + 1) : readWholeFile(fileName);
+    const bool midi = sys::readFileHead(fileName, 4) == "MThd";
+    const QByteArray bytes = midi ? sys::readFileHead(fileName, MaxMidiFileSize + 1) : sys::readWholeFile(fileName);
     if (midi && bytes.size() > MaxMidiFileSize)
-        throw IoError(QStringLiteral("The MIDI file is too large to play (over %1 MB)").arg(MaxMidiFileSize >> 20),
+        throw sys::IoError(QStringLiteral("The MIDI file is too large to play (over %1 MB)").arg(MaxMidiFileSize >> 20),
                       fileName);
     std::shared_ptr<Voice> voice;
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE") {
         voice = makeWavVoice(fileName, bytes);
     } else if (bytes.startsWith("MThd")) {
-        auto timing = readMidiTiming(bytes);
+        auto timing = codec::readMidiTiming(bytes);
         if (!timing)
-            throw IoError(QStringLiteral("The MIDI file is damaged"), fileName);
+            throw sys::IoError(QStringLiteral("The MIDI file is damaged"), fileName);
         if (timing->trackCount > MaxMidiTracks)
-            throw IoError(QStringLiteral("The MIDI file has more than %1 tracks").arg(MaxMidiTracks), fileName);
+            throw sys::IoError(QStringLiteral("The MIDI file has more than %1 tracks").arg(MaxMidiTracks), fileName);
         voice = makeMidiVoice(fileName, bytes, std::move(*timing));
     } else {
-        throw IoError(QStringLiteral("The file is neither WAVE audio nor MIDI"), fileName);
+        throw sys::IoError(QStringLiteral("The file is neither WAVE audio nor MIDI"), fileName);
     }
     Lock lock;
     voices_.push_back(voice);
@@ -321,4 +321,4 @@ void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
             QCoreApplication::instance(), [] { AudioEngine::instance().closeIfIdle(); }, Qt::QueuedConnection);
 }
 
-}  // namespace platform
+}  // namespace audio

@@ -24,13 +24,13 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 // What opening a player throws when there is no sound device at all (as opposed
 // to a file or a soundfont that cannot be played).
-class SoundDeviceError : public IoError {
+class SoundDeviceError : public sys::IoError {
 public:
-    using IoError::IoError;
+    using sys::IoError::IoError;
 };
 
 // The rate PipeWire and most sound cards run at: a stream at any other rate is
@@ -71,7 +71,7 @@ class AudioEngine {
 public:
     static AudioEngine& instance();
 
-    // Opens the output device on first use; throws IoError with the device's
+    // Opens the output device on first use; throws sys::IoError with the device's
     // error text when there is none.
     void ensureOpen();
     // Starts opening the device on a thread of its own, so that connecting to
@@ -154,4 +154,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace platform
+}  // namespace audio

@@ -7,7 +7,7 @@
 #define ZINTRA_FLUIDSYNTH_LIBRARY "libfluidsynth.so.3"
 #endif
 
-namespace platform {
+namespace audio {
 
 static QString loadFailure;
 
@@ -43,4 +43,4 @@ QString fluidLoadFailure()
     return loadFailure;
 }
 
-}  // namespace platform
+}  // namespace audio

@@ -8,7 +8,7 @@
 #include <fluidsynth.h>
 #include <memory>
 
-namespace platform {
+namespace audio {
 
 // FluidSynth is loaded with dlopen on the background thread, the first time
 // music is loaded: the library and its forty-odd dependencies would otherwise
@@ -59,4 +59,4 @@ struct FluidDelete {
 template <class T>
 using FluidPtr = std::unique_ptr<T, FluidDelete>;
 
-}  // namespace platform
+}  // namespace audio

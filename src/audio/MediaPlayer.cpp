@@ -4,7 +4,7 @@
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
 
-namespace platform {
+namespace audio {
 
 MediaPlayer::MediaPlayer(QString name) : name_(std::move(name))
 {
@@ -18,8 +18,8 @@ MediaPlayer::~MediaPlayer()
 
 void MediaPlayer::record(const char* operation) const
 {
-    if (seams().players)
-        seams().players(*this, operation);
+    if (sys::seams().players)
+        sys::seams().players(*this, operation);
 }
 
 void MediaPlayer::open()
@@ -59,7 +59,7 @@ void MediaPlayer::play()
 {
     record("play");
     if (!voice_)
-        throw IoError(QStringLiteral("The device is not open"), name_);
+        throw sys::IoError(QStringLiteral("The device is not open"), name_);
     AudioEngine::instance().wake();  // closed while everything was silent
     AudioEngine::Lock lock;
     voice_->play();
@@ -94,9 +94,9 @@ qint64 MediaPlayer::position() const
 qint64 MediaPlayer::length() const
 {
     if (!voice_)
-        throw IoError(QStringLiteral("The device is not open"), name_);
+        throw sys::IoError(QStringLiteral("The device is not open"), name_);
     AudioEngine::Lock lock;
     return voice_->lengthMs();
 }
 
-}  // namespace platform
+}  // namespace audio

@@ -12,7 +12,7 @@
 
 #include "core/system/IoError.h"
 
-namespace platform {
+namespace audio {
 
 class Voice;
 
@@ -26,7 +26,7 @@ public:
     const QString& name() const { return name_; }
     QString FileName;
 
-    // Throws SoundDeviceError (AudioEngine.h) without a sound device, IoError when the file
+    // Throws SoundDeviceError (AudioEngine.h) without a sound device, sys::IoError when the file
     // cannot be played.
     void open();
     void close();  // errors are not reported
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<Voice> voice_;
 };
 
-}  // namespace platform
+}  // namespace audio

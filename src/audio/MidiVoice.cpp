@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -82,12 +82,12 @@ struct Handover {
 // rendering and sounds nothing). A failure leaves the music silent and
 // returns why.
 std::optional<QString> load(Handover& handover, const QString& font, const QString& fileName,
-                            const QByteArray& bytes, const MidiTiming& timing)
+                            const QByteArray& bytes, const codec::MidiTiming& timing)
 {
     const Fluid* f = fluid();
     if (!f)
         return fluidLoadFailure();
-    std::optional<SoundFontCut> cut;
+    std::optional<codec::SoundFontCut> cut;
     {
         QFile file(font);
         if (file.open(QIODevice::ReadOnly)) {
@@ -95,7 +95,7 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
             if (const uchar* mapped = file.map(0, file.size())) {
                 std::bitset<128> programs = timing.programs;
                 programs.set(0);  // every channel starts on program 0
-                cut = cutSoundFont(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), programs);
+                cut = codec::cutSoundFont(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), programs);
             }
         }
     }
@@ -154,7 +154,7 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
 // The loading job: a failure (memory running out included) is left for the
 // voice and the engine is told, on the UI thread.
 void loadOrFail(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
-                const MidiTiming& timing)
+                const codec::MidiTiming& timing)
 {
     std::optional<QString> failure;
     try {
@@ -179,21 +179,21 @@ void loadOrFail(Handover& handover, const QString& font, const QString& fileName
 // the voice.
 class MidiVoice : public Voice {
 public:
-    MidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing)
+    MidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing)
         : timing_(std::move(timing)), handover_(std::make_shared<Handover>())
     {
         const QString font = AudioEngine::soundFontPath();
         if (font.isEmpty())
-            throw IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
+            throw sys::IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
                                          "ZINTRA_SOUNDFONT)"),
                           QString());
         // The player's own choice, named as what it is not.
-        if (!fileExists(font))
-            throw IoError(QStringLiteral("ZINTRA_SOUNDFONT names no soundfont file"), font);
+        if (!sys::fileExists(font))
+            throw sys::IoError(QStringLiteral("ZINTRA_SOUNDFONT names no soundfont file"), font);
         // A file that is no soundfont at all is told at once, from its header.
-        const QByteArray head = readFileHead(font, 12);
+        const QByteArray head = sys::readFileHead(font, 12);
         if (!head.startsWith("RIFF") || (head.mid(8) != "sfbk" && head.mid(8) != "DLS "))
-            throw IoError(QStringLiteral("The soundfont cannot be loaded"), font);
+            throw sys::IoError(QStringLiteral("The soundfont cannot be loaded"), font);
         left_.resize(OutputBufferFrames);
         right_.resize(OutputBufferFrames);
         AudioEngine::instance().inBackground(
@@ -294,7 +294,7 @@ public:
     qint64 lengthMs() const override { return qint64(timing_.lengthMs); }
 
 private:
-    MidiTiming timing_;
+    codec::MidiTiming timing_;
     std::shared_ptr<Handover> handover_;
     FluidPtr<fluid_settings_t> settings_;
     FluidPtr<fluid_synth_t> synth_;
@@ -325,9 +325,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing)
+std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing)
 {
     return std::make_shared<MidiVoice>(fileName, bytes, std::move(timing));
 }
 
-}  // namespace platform
+}  // namespace audio

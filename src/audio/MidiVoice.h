@@ -9,9 +9,9 @@
 #include <QString>
 #include <memory>
 
-namespace platform {
+namespace audio {
 
-// Throws IoError at once when there is no soundfont, or the file found is no
+// Throws sys::IoError at once when there is no soundfont, or the file found is no
 // soundfont; everything slow (loading the synthesizer library, the soundfont
 // and the piece) happens on the engine's background thread, and the voice is
 // silent until then.
@@ -21,6 +21,6 @@ constexpr int MaxMidiTracks = 127;
 // A real piece is rarely over a megabyte; a larger MIDI file is refused.
 constexpr qsizetype MaxMidiFileSize = 4 * 1024 * 1024;
 
-std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, MidiTiming timing);
+std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing);
 
-}  // namespace platform
+}  // namespace audio

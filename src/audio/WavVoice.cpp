@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace platform {
+namespace audio {
 
 namespace {
 
@@ -102,14 +102,14 @@ PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes)
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
-        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+        throw sys::IoError(QString::fromUtf8(SDL_GetError()), fileName);
     std::shared_ptr<Uint8> points(buffer, SDL_FreeWAV);
     // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the tail of
     // resampled sounds in SDL 2.26.
     const int channels = spec.channels == 1 ? 1 : OutputChannels;
     auto cvt = std::make_shared<SDL_AudioCVT>();
     if (SDL_BuildAudioCVT(cvt.get(), spec.format, spec.channels, int(spec.freq), AUDIO_S16SYS, Uint8(channels), OutputRate) < 0)
-        throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+        throw sys::IoError(QString::fromUtf8(SDL_GetError()), fileName);
     const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
     PreparedWav prepared;
     prepared.lengthMs = frameBytes > 0 && spec.freq > 0 ? qint64(length / Uint32(frameBytes)) * 1000 / spec.freq : 0;
@@ -119,7 +119,7 @@ PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes)
         cvt->buf = work.data();
         cvt->len = int(length);
         if (cvt->needed && SDL_ConvertAudio(cvt.get()) < 0)
-            throw IoError(QString::fromUtf8(SDL_GetError()), fileName);
+            throw sys::IoError(QString::fromUtf8(SDL_GetError()), fileName);
         const int converted = cvt->needed ? cvt->len_cvt : int(length);
         WavSound sound;
         sound.channels = channels;
@@ -142,4 +142,4 @@ std::shared_ptr<Voice> makeWavVoice(const QString& fileName, const QByteArray& b
     return std::make_shared<WavVoice>(std::move(prepared.convert), prepared.lengthMs);
 }
 
-}  // namespace platform
+}  // namespace audio

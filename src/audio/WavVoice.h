@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace audio {
 
 // A WAVE file's sound at the output rate: 16-bit points, mono or interleaved
 // stereo.
@@ -22,7 +22,7 @@ struct WavSound {
     int channels = 1;
 };
 // A WAVE file read and its conversion set up, with the slow part (the
-// resampling) left to `convert`. Throws IoError when the bytes are no WAVE
+// resampling) left to `convert`. Throws sys::IoError when the bytes are no WAVE
 // audio SDL can read or convert.
 struct PreparedWav {
     std::function<WavSound()> convert;
@@ -32,9 +32,9 @@ PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes);
 // Both steps at once.
 WavSound decodeWav(const QString& fileName, const QByteArray& bytes);
 
-// A voice for the WAVE file's bytes: read at once (throws IoError when SDL
+// A voice for the WAVE file's bytes: read at once (throws sys::IoError when SDL
 // cannot read or convert it), converted on the background thread, silent and
 // started when ready if asked to play before.
 std::shared_ptr<Voice> makeWavVoice(const QString& fileName, const QByteArray& bytes);
 
-}  // namespace platform
+}  // namespace audio

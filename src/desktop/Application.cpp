@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace platform {
+namespace desktop {
 
 static Application* theApplication = nullptr;
 static QString applicationTitle;
@@ -136,7 +136,7 @@ void displayMessage(QtMsgType type, const QMessageLogContext&, const QString& te
         heldMessages.append(text);
         return;
     }
-    reportError(QStringLiteral("no display found (Qt platform \"%1\"); start the game in a desktop session")
+    sys::reportError(QStringLiteral("no display found (Qt platform \"%1\"); start the game in a desktop session")
                     .arg(QString::fromLocal8Bit(platformTried)));
     ::_exit(1);
 }
@@ -157,7 +157,7 @@ DisplayGuard::~DisplayGuard()
 {
     qInstallMessageHandler(previousHandler);
     for (const QString& text : std::exchange(heldMessages, {}))
-        reportError(text);
+        sys::reportError(text);
 }
 
 void Application::minimize()
@@ -257,4 +257,4 @@ void Application::stateChanged(Qt::ApplicationState state)
         runHandler(onDeactivate);
 }
 
-}  // namespace platform
+}  // namespace desktop

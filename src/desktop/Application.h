@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <functional>
 
-namespace platform {
+namespace desktop {
 
 class Form;
 
@@ -86,4 +86,4 @@ T* Application::createForm(Args&&... args)
     return form;
 }
 
-}  // namespace platform
+}  // namespace desktop

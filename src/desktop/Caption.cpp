@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
-namespace platform {
+namespace desktop {
 
 static bool moving = false;
 
@@ -172,4 +172,4 @@ void TMSOfficeCaption::mouseReleaseEvent(QMouseEvent*)
     moving = false;
 }
 
-}  // namespace platform
+}  // namespace desktop

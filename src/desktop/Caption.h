@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <QWidget>
 
-namespace platform {
+namespace desktop {
 
 class Form;
 
@@ -57,4 +57,4 @@ private:
 bool systemMoveInProgress();
 void endSystemMove();
 
-}  // namespace platform
+}  // namespace desktop

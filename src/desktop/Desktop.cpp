@@ -14,7 +14,7 @@
 #include <QPixmap>
 #include <QUrl>
 
-namespace platform {
+namespace desktop {
 
 QCursor cursorFromArt(const char* const rows[32], QPoint hotspot)
 {
@@ -61,12 +61,12 @@ QIcon readIconFile(const QString& fileName)
     QByteArray bytes;
     try {
         QFile file(fileName);
-        openRegularFile(file);
-        bytes = file.read(iconfile::MaxFileSize + 1);
-    } catch (const IoError&) {
+        sys::openRegularFile(file);
+        bytes = file.read(codec::iconfile::MaxFileSize + 1);
+    } catch (const sys::IoError&) {
         return QIcon();
     }
-    if (!iconfile::acceptable(bytes))
+    if (!codec::iconfile::acceptable(bytes))
         return QIcon();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -89,4 +89,4 @@ void openAddress(const QString& address)
     QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-}  // namespace platform
+}  // namespace desktop

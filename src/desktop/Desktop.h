@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace platform {
+namespace desktop {
 
 // Builds a two-colour cursor from 32 rows of 32 characters: '#' black, 'o'
 // white, anything else transparent.
@@ -25,4 +25,4 @@ QIcon readIconFile(const QString& fileName);
 // that fails.
 void openAddress(const QString& address);
 
-}  // namespace platform
+}  // namespace desktop

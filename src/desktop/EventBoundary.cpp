@@ -8,7 +8,7 @@
 #include <exception>
 #include <new>
 
-namespace platform {
+namespace desktop {
 
 static ErrorCollector* activeCollector = nullptr;
 
@@ -17,7 +17,7 @@ void showCurrentException()
     QString text;
     try {
         throw;
-    } catch (const IoError& e) {
+    } catch (const sys::IoError& e) {
         text = e.message();
     } catch (const std::bad_alloc&) {
         text = QStringLiteral("Not enough memory");
@@ -54,7 +54,7 @@ ErrorCollector::~ErrorCollector()
 void ErrorCollector::add(const QString& text)
 {
     errors_.append(text);
-    reportError(text);
+    sys::reportError(text);
 }
 
 void ErrorCollector::finish()
@@ -73,4 +73,4 @@ void ErrorCollector::finish()
     messageBox(text, Application::title());
 }
 
-}  // namespace platform
+}  // namespace desktop

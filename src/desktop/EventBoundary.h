@@ -6,7 +6,7 @@
 #include <functional>
 #include <type_traits>
 
-namespace platform {
+namespace desktop {
 
 // The event boundary: runs a handler, and shows an I/O error (or any other
 // exception) that escapes it in the standard error box. The handler ends there;
@@ -55,4 +55,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace platform
+}  // namespace desktop

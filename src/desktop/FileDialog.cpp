@@ -7,7 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace platform {
+namespace desktop {
 
 QString OpenDialog::qtFilter() const
 {
@@ -32,9 +32,9 @@ QString OpenDialog::withDefaultExtension(const QString& path) const
 
 std::optional<QString> OpenDialog::execute() const
 {
-    CurrentDirGuard guard;
-    if (seams().fileDialog)
-        if (auto answer = seams().fileDialog(*this)) {
+    sys::CurrentDirGuard guard;
+    if (sys::seams().fileDialog)
+        if (auto answer = sys::seams().fileDialog(*this)) {
             if (!*answer)
                 return std::nullopt;
             return QFileInfo(withDefaultExtension(**answer)).absoluteFilePath();
@@ -52,4 +52,4 @@ std::optional<QString> OpenDialog::execute() const
     return QFileInfo(withDefaultExtension(dialog.selectedFiles().first())).absoluteFilePath();
 }
 
-}  // namespace platform
+}  // namespace desktop

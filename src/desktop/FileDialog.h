@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace desktop {
 
 struct OpenDialog {
     QString title;
@@ -27,4 +27,4 @@ struct OpenDialog {
     QString withDefaultExtension(const QString& path) const;
 };
 
-}  // namespace platform
+}  // namespace desktop

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace desktop {
 
 static Qt::WindowFlags flagsFor(const FormStyle& style)
 {
@@ -136,10 +136,10 @@ void Form::showModal()
         raise();  // the offscreen platform (tests, the headless driver) has no stacking
     activateWindow();
     runHandler([this] { FormActivate(); });
-    if (seams().modal)
+    if (sys::seams().modal)
         QTimer::singleShot(0, this, [this] {
             // A copy: the answer may install seams of its own.
-            if (const auto modal = seams().modal; isVisible() && modal)
+            if (const auto modal = sys::seams().modal; isVisible() && modal)
                 modal(this);
         });
     if (isVisible())
@@ -198,4 +198,4 @@ void Form::changeEvent(QEvent* event)
         captionBar_->update();
 }
 
-}  // namespace platform
+}  // namespace desktop

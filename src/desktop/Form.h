@@ -12,7 +12,7 @@
 
 class QWindow;
 
-namespace platform {
+namespace desktop {
 
 class TMSOfficeCaption;
 
@@ -100,4 +100,4 @@ private:
 // window showing, else the main window.
 QWindow* ownerWindow();
 
-}  // namespace platform
+}  // namespace desktop

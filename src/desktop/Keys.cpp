@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-namespace platform {
+namespace desktop {
 
 int virtualKey(int key)
 {
@@ -119,4 +119,4 @@ void KeyFolder::flush()
     runHandler([&] { onKeyUp(key, shift); });
 }
 
-}  // namespace platform
+}  // namespace desktop

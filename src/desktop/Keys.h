@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace platform {
+namespace desktop {
 
 enum VirtualKey : int {
     VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32,
@@ -65,4 +65,4 @@ private:
     static bool serverRepeatsAsPresses;
 };
 
-}  // namespace platform
+}  // namespace desktop

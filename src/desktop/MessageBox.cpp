@@ -13,7 +13,7 @@
 #include <QWindow>
 #include <utility>
 
-namespace platform {
+namespace desktop {
 
 void warningBeep()
 {
@@ -23,8 +23,8 @@ void warningBeep()
 MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, bool beep)
 {
     // An answered box is not shown; whether it would beep is part of what the seam sees.
-    if (seams().messageBox)
-        if (auto answer = seams().messageBox({text, caption, buttons, beep}))
+    if (sys::seams().messageBox)
+        if (auto answer = sys::seams().messageBox({text, caption, buttons, beep}))
             return *answer;
     if (beep)
         warningBeep();
@@ -53,4 +53,4 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
     return result == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
 }
 
-}  // namespace platform
+}  // namespace desktop

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace desktop {
 
 enum class MsgButtons { Ok, YesNo };
 enum class MsgResult { Ok, Yes, No };
@@ -24,4 +24,4 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
 // The warning beep on its own.
 void warningBeep();
 
-}  // namespace platform
+}  // namespace desktop

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace desktop {
 
 namespace {
 
@@ -50,4 +50,4 @@ void onTerminationSignal(QObject* context, std::function<void()> handler)
         ::sigaction(sig, &action, nullptr);
 }
 
-}  // namespace platform
+}  // namespace desktop

@@ -9,8 +9,8 @@
 
 class QObject;
 
-namespace platform {
+namespace desktop {
 
 void onTerminationSignal(QObject* context, std::function<void()> handler);
 
-}  // namespace platform
+}  // namespace desktop

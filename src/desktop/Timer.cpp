@@ -3,7 +3,7 @@
 #include "core/system/Seams.h"
 #include "desktop/EventBoundary.h"
 
-namespace platform {
+namespace desktop {
 
 void Timer::fire()
 {
@@ -31,10 +31,10 @@ void Timer::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (enabled && !seams().manualTimers)
+    if (enabled && !sys::seams().manualTimers)
         timer_.start();
     else
         timer_.stop();
 }
 
-}  // namespace platform
+}  // namespace desktop

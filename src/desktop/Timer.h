@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace platform {
+namespace desktop {
 
 // A timer on the UI thread with the interval rules the game relies on: a
 // different interval while enabled starts the period anew, the same interval
@@ -32,4 +32,4 @@ private:
     bool enabled_ = false;
 };
 
-}  // namespace platform
+}  // namespace desktop

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace platform {
+namespace desktop {
 
 QFont windowFont(int pixelHeight, bool bold, const QString& family)
 {
@@ -289,4 +289,4 @@ void Label::setCaption(const QString& caption)
     setText(QString(caption).replace('\r', '\n'));
 }
 
-}  // namespace platform
+}  // namespace desktop

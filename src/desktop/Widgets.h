@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace desktop {
 
 QFont windowFont(int pixelHeight, bool bold = false, const QString& family = QStringLiteral("MS Sans Serif"));
 
@@ -149,4 +149,4 @@ QPushButton* buttonInPanel(QWidget* parent, const QString& caption, QRect panel,
 // Places a widget at left, top, width, height within its parent.
 void place(QWidget* widget, int left, int top, int width, int height);
 
-}  // namespace platform
+}  // namespace desktop

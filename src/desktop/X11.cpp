@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace platform::x11 {
+namespace desktop::x11 {
 
 static xcb_connection_t* connection()
 {
@@ -101,4 +101,4 @@ bool requestDetectableAutoRepeat()
     return on;
 }
 
-}  // namespace platform::x11
+}  // namespace desktop::x11

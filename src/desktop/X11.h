@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform::x11 {
+namespace desktop::x11 {
 
 // A title bar with the title alone: no window menu, no iconify, maximise or
 // close button (Motif hints: move only, title and border).
@@ -28,4 +28,4 @@ void setTitleProperties(QWidget* window, const QString& title);
 // the server does so now.
 bool requestDetectableAutoRepeat();
 
-}  // namespace platform::x11
+}  // namespace desktop::x11

@@ -10,25 +10,25 @@
 
 #include <initializer_list>
 
-using namespace platform;
+namespace sound {
 
 const QString GameSound::NoDeviceText = QStringLiteral("Sound driver not found. Sound effects and music disabled.");
 
 GameSound::GameSound()
 {
     tMidi.onTimer = [this] { tMidiTimer(); };
-    AudioEngine::instance().onBackgroundFailure = [this] { runHandler([this] { musicFailed(); }); };
+    audio::AudioEngine::instance().onBackgroundFailure = [this] { desktop::runHandler([this] { musicFailed(); }); };
 }
 
 GameSound::~GameSound()
 {
-    AudioEngine::instance().onBackgroundFailure = nullptr;
+    audio::AudioEngine::instance().onBackgroundFailure = nullptr;
 }
 
 static void tellMusicDisabled(const QString& reason)
 {
-    reportError(QStringLiteral("no music: ") + reason);
-    messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason), QStringLiteral("ZINTRA"));
+    sys::reportError(QStringLiteral("no music: ") + reason);
+    desktop::messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason), QStringLiteral("ZINTRA"));
 }
 
 void GameSound::musicFailed()
@@ -51,22 +51,22 @@ void GameSound::opened()
     // and the player is told why.
     QString musicOff;
     try {
-        for (MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine}) {
+        for (audio::MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine}) {
             try {
                 p->open();
-            } catch (const SoundDeviceError&) {
+            } catch (const audio::SoundDeviceError&) {
                 throw;
-            } catch (const IoError& e) {
+            } catch (const sys::IoError& e) {
                 if (p != &mpMidi)
                     throw;
                 musicOff = e.message();
             }
         }
     } catch (const std::exception& e) {
-        reportError(QStringLiteral("no sound: ") + QString::fromLocal8Bit(e.what()));
+        sys::reportError(QStringLiteral("no sound: ") + QString::fromLocal8Bit(e.what()));
         // Not ready before the box shows: the program may close meanwhile.
         SoundReady = 0;
-        messageBox(NoDeviceText, QStringLiteral("ZINTRA"), MsgButtons::Ok, true);
+        desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
         return;
     }
     if (!musicOff.isEmpty())
@@ -107,7 +107,7 @@ void GameSound::dropStarted()
         mpDown.play();
 }
 
-void GameSound::ticked(const cycle::TickOutcome& outcome)
+void GameSound::ticked(const rules::cycle::TickOutcome& outcome)
 {
     if (!SoundReady)
         return;
@@ -116,7 +116,7 @@ void GameSound::ticked(const cycle::TickOutcome& outcome)
         if (EffectsOn)
             (outcome.rowsRemoved > 0 ? mpLine : mpBoom).play();
     }
-    if (outcome.kind == cycle::TickOutcome::Kind::GameOver)
+    if (outcome.kind == rules::cycle::TickOutcome::Kind::GameOver)
         return;
     if (MusicOn && mpMidi.isOpen() && mpMidi.position() == mpMidi.length()) {
         mpMidi.rewind();
@@ -184,8 +184,8 @@ void GameSound::musicSwitched()
 
 void GameSound::musicChosen(const QString& fileName)
 {
-    if (!pathExists(fileName))
-        messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
+    if (!sys::pathExists(fileName))
+        desktop::messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
     mpMidi.close();
     mpMidi.FileName = fileName;
     mpMidi.open();
@@ -200,13 +200,13 @@ void GameSound::closing()
 {
     tMidi.setEnabled(false);
     if (SoundReady)
-        runHandler([this] { mpBoom.play(); });
+        desktop::runHandler([this] { mpBoom.play(); });
 }
 
 void GameSound::closed()
 {
-    for (MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
-        ignoringErrors([p] { p->close(); });
+    for (audio::MediaPlayer* p : {&mpDown, &mpTable, &mpCong, &mpLine, &mpBoom, &mpMidi})
+        sys::ignoringErrors([p] { p->close(); });
 }
 
 void GameSound::tMidiTimer()
@@ -214,3 +214,5 @@ void GameSound::tMidiTimer()
     // A music file that failed to open counts as closed and silent: 0.
     showProgress(progressShown_, mpMidi.isOpen() ? rules::musicPercent(mpMidi.position(), mpMidi.length()) : 0);
 }
+
+}  // namespace sound

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace sound {
+
 class GameSound {
 public:
     GameSound();
@@ -29,14 +31,14 @@ public:
     std::int32_t EffectsOn = -1;
     std::int32_t MusicOn = -1;
 
-    platform::MediaPlayer mpMidi{QStringLiteral("mpMidi")};
-    platform::MediaPlayer mpBoom{QStringLiteral("mpBoom")};
-    platform::MediaPlayer mpDown{QStringLiteral("mpDown")};
-    platform::MediaPlayer mpTable{QStringLiteral("mpTable")};
-    platform::MediaPlayer mpCong{QStringLiteral("mpCong")};
-    platform::MediaPlayer mpLine{QStringLiteral("mpLine")};
+    audio::MediaPlayer mpMidi{QStringLiteral("mpMidi")};
+    audio::MediaPlayer mpBoom{QStringLiteral("mpBoom")};
+    audio::MediaPlayer mpDown{QStringLiteral("mpDown")};
+    audio::MediaPlayer mpTable{QStringLiteral("mpTable")};
+    audio::MediaPlayer mpCong{QStringLiteral("mpCong")};
+    audio::MediaPlayer mpLine{QStringLiteral("mpLine")};
     // Updates the progress while the music is on.
-    platform::Timer tMidi{440};
+    desktop::Timer tMidi{440};
 
     // The music's progress: whether it is shown, and the whole percentage
     // played. onProgress runs whenever either changes.
@@ -53,7 +55,7 @@ public:
     void dropStarted();
     // A tick of the game timer did what the outcome says. The music plays again
     // from the start when it reached its end during a game that goes on.
-    void ticked(const cycle::TickOutcome& outcome);
+    void ticked(const rules::cycle::TickOutcome& outcome);
     void paused();
     void resumed();
     // The TOP10 table is shown; the name of a new TOP10 entry is asked.
@@ -63,7 +65,7 @@ public:
     void effectsSwitched();
     void musicSwitched();
     // A music file was chosen (F7): it replaces the music and plays if the music
-    // is on. Throws IoError when it cannot be played; the music is closed then.
+    // is on. Throws sys::IoError when it cannot be played; the music is closed then.
     void musicChosen(const QString& fileName);
     // The game window closes: the closing sound starts (effects on or off) and
     // the progress stops. Once the window's pictures are deleted, closed()
@@ -83,3 +85,5 @@ private:
     bool progressShown_ = false;
     int progress_ = 0;
 };
+
+}  // namespace sound

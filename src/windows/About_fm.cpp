@@ -13,7 +13,7 @@
 
 TfmAbout* fmAbout = nullptr;
 
-using platform::place;
+using desktop::place;
 
 namespace {
 
@@ -52,34 +52,34 @@ const char* const FlagCursor[32] = {
 
 }  // namespace
 
-TfmAbout::TfmAbout() : Form({platform::Frame::Captioned, false, true})
+TfmAbout::TfmAbout() : Form({desktop::Frame::Captioned, false, true})
 {
     setClientSize(331, 395);
-    setFont(platform::windowFont(11));
-    pnOwner = new platform::Panel(client(), platform::BevelKind::Lowered, platform::BevelKind::Raised);
+    setFont(desktop::windowFont(11));
+    pnOwner = new desktop::Panel(client(), desktop::BevelKind::Lowered, desktop::BevelKind::Raised);
     place(pnOwner, 0, 0, 331, 395);
     pnOwner->setMouseTracking(true);
     QWidget* c = pnOwner;
 
-    Label3 = new platform::Label(c, QStringLiteral("Made in RUSSIA"));
-    Label3->setFont(platform::windowFont(11, false, QStringLiteral("Impact")));
+    Label3 = new desktop::Label(c, QStringLiteral("Made in RUSSIA"));
+    Label3->setFont(desktop::windowFont(11, false, QStringLiteral("Impact")));
     Label3->setAlignment(Qt::AlignCenter);
     place(Label3, 64, 2, 203, 13);
 
-    auto* flagFrame = new platform::Panel(c, platform::BevelKind::Lowered);
+    auto* flagFrame = new desktop::Panel(c, desktop::BevelKind::Lowered);
     place(flagFrame, 64, 16, 204, 104);
-    pbFlag = new platform::PaintBox(flagFrame);
+    pbFlag = new desktop::PaintBox(flagFrame);
     place(pbFlag, 1, 1, 202, 102);
     pbFlag->setToolTip(QStringLiteral("National Flag of Russia!!!"));
 
-    lbAbout = new platform::Label(c);
-    lbAbout->setFont(platform::windowFont(12, true));
+    lbAbout = new desktop::Label(c);
+    lbAbout->setFont(desktop::windowFont(12, true));
     lbAbout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     place(lbAbout, 7, 122, 317, 43);
 
     auto link = [&](const QString& text, const QString& hint) {
-        auto* l = new platform::Label(c, text);
-        l->setFont(platform::windowFont(11, true));
+        auto* l = new desktop::Label(c, text);
+        l->setFont(desktop::windowFont(11, true));
         l->setAlignment(Qt::AlignCenter);
         // Blue through the palette: a style sheet would fix the font and keep
         // the hover's underline from showing.
@@ -96,33 +96,33 @@ TfmAbout::TfmAbout() : Form({platform::Frame::Captioned, false, true})
     lbEMail = link(MailText, QStringLiteral("Mail me!"));
     place(lbEMail, 83, 179, 165, 13);
 
-    place(new platform::Bevel(c, platform::BevelShape::TopLine), 1, 198, 328, 2);
+    place(new desktop::Bevel(c, desktop::BevelShape::TopLine), 1, 198, 328, 2);
 
-    Label1 = new platform::Label(c, QStringLiteral("Keyboard layout:"));
-    Label1->setFont(platform::windowFont(12, true));
+    Label1 = new desktop::Label(c, QStringLiteral("Keyboard layout:"));
+    Label1->setFont(desktop::windowFont(12, true));
     Label1->setAlignment(Qt::AlignCenter);
     place(Label1, 3, 212, 324, 13);
 
-    lbKeys1 = new platform::Label(c);
+    lbKeys1 = new desktop::Label(c);
     lbKeys1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(lbKeys1, 20, 229, 159, 126);
-    lbKeys2 = new platform::Label(c);
+    lbKeys2 = new desktop::Label(c);
     lbKeys2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(lbKeys2, 180, 229, 145, 126);
 
-    bbClose = platform::buttonInPanel(c, QStringLiteral("Close"), QRect(126, 356, 79, 30), QRect(0, 0, 75, 26), 12);
+    bbClose = desktop::buttonInPanel(c, QStringLiteral("Close"), QRect(126, 356, 79, 30), QRect(0, 0, 75, 26), 12);
 
     for (QWidget* w : std::initializer_list<QWidget*>{lbAbout, pnOwner}) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
     pbFlag->onPaint = [this] { pbFlagPaint(); };
-    platform::connectHandler(bbClose, &QPushButton::clicked, this, [this] { close(); });
+    desktop::connectHandler(bbClose, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TfmAbout::FormCreate()
 {
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral(" About ZINTRA Classic"));
     lbAbout->setCaption(QStringLiteral("Zintra Classic version %1").arg(version::Number));
     lbKeys1->setCaption(QStringLiteral("F1 - this help window\rF2 - save game\rF3 - load game\rF4/ENTER - new game\r"
@@ -132,11 +132,11 @@ void TfmAbout::FormCreate()
                                        "UP - turn\rSPACE/DOWN - drop\rF7 - select music from file\rBACKSPACE - Boss\r"
                                        "F11 - Boss options"));
     flagPosition_ = QPoint((pbFlag->width() - 200) / 2, (pbFlag->height() - 100) / 2);
-    platform::registerCursor(1, platform::cursorFromArt(HandCursor, QPoint(4, 1)));
-    platform::registerCursor(2, platform::cursorFromArt(FlagCursor, QPoint(13, 4)));
-    lbWWW->setCursor(platform::cursor(1));
-    lbEMail->setCursor(platform::cursor(1));
-    pbFlag->setCursor(platform::cursor(2));
+    desktop::registerCursor(1, desktop::cursorFromArt(HandCursor, QPoint(4, 1)));
+    desktop::registerCursor(2, desktop::cursorFromArt(FlagCursor, QPoint(13, 4)));
+    lbWWW->setCursor(desktop::cursor(1));
+    lbEMail->setCursor(desktop::cursor(1));
+    pbFlag->setCursor(desktop::cursor(2));
     setLinkStyles(false, false);
     bbClose->setFocus();
 }
@@ -158,12 +158,12 @@ QString TfmAbout::mailUrl(const QString& linkText)
 
 void TfmAbout::lbWWWClick()
 {
-    platform::openAddress(lbWWW->caption());
+    desktop::openAddress(lbWWW->caption());
 }
 
 void TfmAbout::lbEMailClick()
 {
-    platform::openAddress(mailUrl(lbEMail->caption()));
+    desktop::openAddress(mailUrl(lbEMail->caption()));
 }
 
 void TfmAbout::setLinkStyles(bool webUnderlined, bool mailUnderlined)

@@ -6,21 +6,21 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
-class TfmAbout : public platform::Form {
+class TfmAbout : public desktop::Form {
     Q_OBJECT
 public:
     TfmAbout();
     void FormCreate() override;
 
-    platform::Panel* pnOwner;
-    platform::Label* Label3;
-    platform::PaintBox* pbFlag;
-    platform::Label* lbAbout;
-    platform::Label* lbWWW;
-    platform::Label* lbEMail;
-    platform::Label* Label1;
-    platform::Label* lbKeys1;
-    platform::Label* lbKeys2;
+    desktop::Panel* pnOwner;
+    desktop::Label* Label3;
+    desktop::PaintBox* pbFlag;
+    desktop::Label* lbAbout;
+    desktop::Label* lbWWW;
+    desktop::Label* lbEMail;
+    desktop::Label* Label1;
+    desktop::Label* lbKeys1;
+    desktop::Label* lbKeys2;
     QPushButton* bbClose;
 
     // The mail link's address: its text from the ninth character on.

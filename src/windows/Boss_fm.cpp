@@ -11,22 +11,22 @@ TBossOptions BossOptions;
 QString SavedBrowseDir;
 TfmBoss* fmBoss = nullptr;
 
-using platform::place;
+using desktop::place;
 
-TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
+TfmBoss::TfmBoss() : Form({desktop::Frame::Captioned, false, false})
 {
     setClientSize(279, 131);
     QWidget* c = client();
-    setFont(platform::windowFont(11));
-    place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 279, 131);
+    setFont(desktop::windowFont(11));
+    place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 279, 131);
 
-    Label1 = new platform::Label(c, QStringLiteral("ZINTRA Title (on minimize)"));
+    Label1 = new desktop::Label(c, QStringLiteral("ZINTRA Title (on minimize)"));
     place(Label1, 6, 6, 125, 13);
     eText = new QLineEdit(c);
     // The form's font; the desktop's own font for edit fields would be larger.
     eText->setFont(font());
     place(eText, 6, 20, 267, 21);
-    Label2 = new platform::Label(c, QStringLiteral("ZINTRA Icon (on minimize)"));
+    Label2 = new desktop::Label(c, QStringLiteral("ZINTRA Icon (on minimize)"));
     place(Label2, 6, 52, 126, 13);
     // Our font is a little wider than the one the dialog was drawn for: the two
     // captions take the width they need rather than being cut.
@@ -35,17 +35,17 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     eName = new QLineEdit(c);
     eName->setFont(font());
     place(eName, 6, 66, 225, 21);
-    sbBrowse = new platform::SpeedButton(c);
+    sbBrowse = new desktop::SpeedButton(c);
     sbBrowse->setText(QStringLiteral("Browse"));
     sbBrowse->setFlat(true);
     place(sbBrowse, 232, 66, 41, 21);
     cbEnabled = new QCheckBox(QStringLiteral("Enabled Boss"), c);
     place(cbEnabled, 7, 102, 87, 17);
-    auto* panel = new platform::Panel(c, platform::BevelKind::None, platform::BevelKind::None, true);
+    auto* panel = new desktop::Panel(c, desktop::BevelKind::None, desktop::BevelKind::None, true);
     place(panel, 203, 96, 70, 29);
-    sbOk = new platform::SpeedButton(panel);
+    sbOk = new desktop::SpeedButton(panel);
     sbOk->setText(QStringLiteral("Ok"));
-    sbOk->setFont(platform::windowFont(11, true));
+    sbOk->setFont(desktop::windowFont(11, true));
     place(sbOk, 2, 2, 66, 25);
 
     setTabOrder(eText, eName);
@@ -54,14 +54,14 @@ TfmBoss::TfmBoss() : Form({platform::Frame::Captioned, false, false})
     odBrowse.filter = QStringLiteral("*.ico|*.ico");
     odBrowse.defaultExtension = QStringLiteral("ico");
 
-    platform::connectHandler(cbEnabled, &QCheckBox::toggled, this, &TfmBoss::cbEnabledClick);
-    platform::connectHandler(sbBrowse, &QAbstractButton::clicked, this, &TfmBoss::sbBrowseClick);
-    platform::connectHandler(sbOk, &QAbstractButton::clicked, this, &TfmBoss::sbOkClick);
+    desktop::connectHandler(cbEnabled, &QCheckBox::toggled, this, &TfmBoss::cbEnabledClick);
+    desktop::connectHandler(sbBrowse, &QAbstractButton::clicked, this, &TfmBoss::sbBrowseClick);
+    desktop::connectHandler(sbOk, &QAbstractButton::clicked, this, &TfmBoss::sbOkClick);
 }
 
 void TfmBoss::FormCreate()
 {
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("Boss options"));
     cbEnabled->setEnabled(true);
     cbEnabled->setChecked(BossOptions.BossEnabled);
@@ -96,7 +96,7 @@ void TfmBoss::sbBrowseClick()
 {
     // SavedBrowseDir records the folder by name; the return to it goes by the
     // folder itself, which works for any name, and a failure is reported.
-    platform::CurrentDirGuard guard;
+    sys::CurrentDirGuard guard;
     SavedBrowseDir = QDir::currentPath();
     const auto chosen = odBrowse.execute();
     guard.restore();

@@ -13,21 +13,21 @@ extern TBossOptions BossOptions;
 // The current directory while the icon file dialog is open.
 extern QString SavedBrowseDir;
 
-class TfmBoss : public platform::Form {
+class TfmBoss : public desktop::Form {
     Q_OBJECT
 public:
     TfmBoss();
     void FormCreate() override;
     void FormActivate() override;
 
-    platform::Label* Label1;
+    desktop::Label* Label1;
     QLineEdit* eText;
-    platform::Label* Label2;
+    desktop::Label* Label2;
     QLineEdit* eName;
-    platform::SpeedButton* sbBrowse;
+    desktop::SpeedButton* sbBrowse;
     QCheckBox* cbEnabled;
-    platform::SpeedButton* sbOk;
-    platform::OpenDialog odBrowse;
+    desktop::SpeedButton* sbOk;
+    desktop::OpenDialog odBrowse;
 
     void EnableBoss();
     // The options as the dialog's controls hold them.

@@ -5,22 +5,22 @@
 
 TfmFinal* fmFinal = nullptr;
 
-TfmFinal::TfmFinal() : Form({platform::Frame::Captioned, false, false})
+TfmFinal::TfmFinal() : Form({desktop::Frame::Captioned, false, false})
 {
     setClientSize(260, 109);
     QWidget* c = client();
-    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 260, 109);
-    lbText = new platform::Label(c);
-    lbText->setFont(platform::windowFont(12, true));
+    desktop::place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 260, 109);
+    lbText = new desktop::Label(c);
+    lbText->setFont(desktop::windowFont(12, true));
     lbText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    platform::place(lbText, 10, 3, 239, 64);
-    bbOk = platform::buttonInPanel(c, QStringLiteral("Ok"), QRect(85, 70, 90, 30), QRect(0, 0, 86, 26));
-    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmFinal::bbOkClick);
+    desktop::place(lbText, 10, 3, 239, 64);
+    bbOk = desktop::buttonInPanel(c, QStringLiteral("Ok"), QRect(85, 70, 90, 30), QRect(0, 0, 86, 26));
+    desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmFinal::bbOkClick);
 }
 
 void TfmFinal::FormCreate()
 {
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("FINAL"));
 }
 

@@ -5,14 +5,14 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
-class TfmFinal : public platform::Form {
+class TfmFinal : public desktop::Form {
     Q_OBJECT
 public:
     TfmFinal();
     void FormCreate() override;
     void FormActivate() override;
 
-    platform::Label* lbText;
+    desktop::Label* lbText;
     QPushButton* bbOk;
 
 private:

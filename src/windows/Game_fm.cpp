@@ -29,43 +29,41 @@
 #include <QPainter>
 #include <chrono>
 
-using namespace platform;
-
 TfmGame* fmGame = nullptr;
 
-TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
-    : Form({Frame::Captioned, true, true}), GameState(state), sound(gameSound)
+TfmGame::TfmGame(TGameState& state, sound::GameSound& gameSound)
+    : desktop::Form({desktop::Frame::Captioned, true, true}), GameState(state), sound(gameSound)
 {
     setClientSize(251, 340);
     setFocusPolicy(Qt::StrongFocus);
     QWidget* c = client();
 
-    pbTitul = new PaintBox(c);
-    pbField = new PaintBox(c);
-    sbMSelect = new SpeedButton(c);
-    sbMPlay = new SpeedButton(c);
+    pbTitul = new desktop::PaintBox(c);
+    pbField = new desktop::PaintBox(c);
+    sbMSelect = new desktop::SpeedButton(c);
+    sbMPlay = new desktop::SpeedButton(c);
     pbMidi = new QProgressBar(c);
-    Bevel3 = new Bevel(c);
-    lbScore = new Label(c, QStringLiteral("0"));
-    Bevel2 = new Bevel(c);
-    lbLines = new Label(c, QStringLiteral("0"));
-    Bevel1 = new Bevel(c);
-    lbLevel = new Label(c, QStringLiteral("0"));
-    Bevel11 = new Bevel(c);
+    Bevel3 = new desktop::Bevel(c);
+    lbScore = new desktop::Label(c, QStringLiteral("0"));
+    Bevel2 = new desktop::Bevel(c);
+    lbLines = new desktop::Label(c, QStringLiteral("0"));
+    Bevel1 = new desktop::Bevel(c);
+    lbLevel = new desktop::Label(c, QStringLiteral("0"));
+    Bevel11 = new desktop::Bevel(c);
     for (auto& b : sbNext) {
-        b = new SpeedButton(c);
+        b = new desktop::SpeedButton(c);
         b->setFlat(true);
         b->setAttribute(Qt::WA_TransparentForMouseEvents);
         b->resize(15, 15);
     }
-    sbNewGame = new SpeedButton(c);
-    sbPause = new SpeedButton(c);
-    sbTable = new SpeedButton(c);
-    sbSave = new SpeedButton(c);
-    sbLoad = new SpeedButton(c);
-    sbQuit = new SpeedButton(c);
-    sbSound = new SpeedButton(c);
-    sbInit = new SpeedButton(c);
+    sbNewGame = new desktop::SpeedButton(c);
+    sbPause = new desktop::SpeedButton(c);
+    sbTable = new desktop::SpeedButton(c);
+    sbSave = new desktop::SpeedButton(c);
+    sbLoad = new desktop::SpeedButton(c);
+    sbQuit = new desktop::SpeedButton(c);
+    sbSound = new desktop::SpeedButton(c);
+    sbInit = new desktop::SpeedButton(c);
 
     pbTitul->setToolTip(QStringLiteral("Press F1 for help"));
     sbMSelect->setToolTip(QStringLiteral("Select music for play (F7)"));
@@ -80,17 +78,17 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     sbSound->setToolTip(QStringLiteral("Sound On/Off (F8)"));
     sbInit->setToolTip(QStringLiteral("Reset game (F12)"));
 
-    sbNewGame->setGlyph(glyphs::newGame());
-    sbPause->setGlyph(glyphs::pause());
-    sbTable->setGlyph(glyphs::table());
-    sbSave->setGlyph(glyphs::save());
-    sbLoad->setGlyph(glyphs::load());
-    sbQuit->setGlyph(glyphs::quit());
-    sbSound->setGlyph(glyphs::soundOff());
+    sbNewGame->setGlyph(windows::glyphs::newGame());
+    sbPause->setGlyph(windows::glyphs::pause());
+    sbTable->setGlyph(windows::glyphs::table());
+    sbSave->setGlyph(windows::glyphs::save());
+    sbLoad->setGlyph(windows::glyphs::load());
+    sbQuit->setGlyph(windows::glyphs::quit());
+    sbSound->setGlyph(windows::glyphs::soundOff());
     sbSound->setEnabled(false);
-    sbInit->setGlyph(glyphs::reset());
-    sbMSelect->setGlyph(glyphs::musicSelect());
-    sbMPlay->setGlyph(glyphs::musicPlay());
+    sbInit->setGlyph(windows::glyphs::reset());
+    sbMSelect->setGlyph(windows::glyphs::musicSelect());
+    sbMPlay->setGlyph(windows::glyphs::musicPlay());
 
     pbMidi->setRange(0, 100);
     pbMidi->setValue(0);
@@ -100,7 +98,7 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     // A palette rather than a style sheet, which would put Qt's style-sheet
     // style (parsed rules, slower to set up and to paint) in front of the
     // window's own.
-    for (Label* l : {lbScore, lbLines, lbLevel}) {
+    for (desktop::Label* l : {lbScore, lbLines, lbLevel}) {
         l->setAlignment(Qt::AlignCenter);
         QPalette palette = l->palette();
         palette.setColor(QPalette::WindowText, QColor(0xf7, 0xd2, 0x3e));
@@ -114,19 +112,19 @@ TfmGame::TfmGame(TGameState& state, GameSound& gameSound)
     pbTitul->onPaint = [this] { pbTitulPaint(); };
     pbTitul->onClick = [this] { setFocus(); };
     pbField->onPaint = [this] { pbFieldPaint(); };
-    platform::connectHandler(sbNewGame, &QAbstractButton::clicked, this, &TfmGame::sbNewGameClick);
-    platform::connectHandler(sbPause, &QAbstractButton::clicked, this, &TfmGame::sbPauseClick);
-    platform::connectHandler(sbTable, &QAbstractButton::clicked, this, &TfmGame::sbTableClick);
-    platform::connectHandler(sbSave, &QAbstractButton::clicked, this, &TfmGame::sbSaveClick);
-    platform::connectHandler(sbLoad, &QAbstractButton::clicked, this, &TfmGame::sbLoadClick);
-    platform::connectHandler(sbQuit, &QAbstractButton::clicked, this, &TfmGame::sbQuitClick);
-    platform::connectHandler(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
-    platform::connectHandler(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
-    platform::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
+    desktop::connectHandler(sbNewGame, &QAbstractButton::clicked, this, &TfmGame::sbNewGameClick);
+    desktop::connectHandler(sbPause, &QAbstractButton::clicked, this, &TfmGame::sbPauseClick);
+    desktop::connectHandler(sbTable, &QAbstractButton::clicked, this, &TfmGame::sbTableClick);
+    desktop::connectHandler(sbSave, &QAbstractButton::clicked, this, &TfmGame::sbSaveClick);
+    desktop::connectHandler(sbLoad, &QAbstractButton::clicked, this, &TfmGame::sbLoadClick);
+    desktop::connectHandler(sbQuit, &QAbstractButton::clicked, this, &TfmGame::sbQuitClick);
+    desktop::connectHandler(sbInit, &QAbstractButton::clicked, this, &TfmGame::sbInitClick);
+    desktop::connectHandler(sbMPlay, &QAbstractButton::clicked, this, &TfmGame::sbMPlayClick);
+    desktop::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
     tZintra.onTimer = [this] { tZintraTimer(); };
     sound.onProgress = [this] { showProgress(); };
-    keys_.onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
-    keys_.onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
+    keys_.onKeyDown = [this](int& key, desktop::TShiftState shift) { FormKeyDown(key, shift); };
+    keys_.onKeyUp = [this](int& key, desktop::TShiftState shift) { FormKeyUp(key, shift); };
 }
 
 TfmGame::~TfmGame()
@@ -140,18 +138,18 @@ void TfmGame::FormCreate()
 {
     // Each step below reports its own failure and start-up goes on, so that the
     // game stays playable with what could be loaded.
-    auto* caption = new TMSOfficeCaption(this);
+    auto* caption = new desktop::TMSOfficeCaption(this);
     caption->setColour(Qt::red);
     setCaption(QStringLiteral(" ZINTRA Classic"));
     pbMidi->hide();
 
-    if (!fileExists(archive::FileName))
-        endProgram(QStringLiteral("ZINTRA WARNING"), QStringLiteral("ZINTRA can't start. Data file not found..."), true);
+    if (!sys::fileExists(codec::archive::FileName))
+        sys::endProgram(QStringLiteral("ZINTRA WARNING"), QStringLiteral("ZINTRA can't start. Data file not found..."), true);
 
     bool placed = false;
-    if (fileExists(settings::FileName))
-        runHandler([&] {
-            const TSettingsRecord r = settings::read();
+    if (sys::fileExists(codec::settings::FileName))
+        desktop::runHandler([&] {
+            const TSettingsRecord r = codec::settings::read();
             // A position that would leave the caption bar on no screen (another
             // monitor, a damaged file) is not taken: the window is centred.
             if (reachableAt(r.Top, r.Left)) {
@@ -160,7 +158,7 @@ void TfmGame::FormCreate()
             }
             sound.EffectsOn = r.EffectsOn;
             sound.MusicOn = r.MusicOn;
-            BossOptions = settings::bossOptions(r);
+            BossOptions = codec::settings::bossOptions(r);
         });
     if (!placed)
         centreOnScreen();
@@ -170,11 +168,11 @@ void TfmGame::FormCreate()
 
     layOut();
 
-    const std::pair<MediaPlayer*, QString> players[] = {
-        {&sound.mpMidi, member::Music}, {&sound.mpBoom, member::Boom}, {&sound.mpDown, member::Down},
-        {&sound.mpTable, member::Table}, {&sound.mpCong, member::Cong}, {&sound.mpLine, member::Line}};
+    const std::pair<audio::MediaPlayer*, QString> players[] = {
+        {&sound.mpMidi, content::member::Music}, {&sound.mpBoom, content::member::Boom}, {&sound.mpDown, content::member::Down},
+        {&sound.mpTable, content::member::Table}, {&sound.mpCong, content::member::Cong}, {&sound.mpLine, content::member::Line}};
     for (const auto& [player, name] : players)
-        runHandler([&] { player->FileName = ExpandFile(name); });
+        desktop::runHandler([&] { player->FileName = ExpandFile(name); });
     sound.opened();
 
     EnableButtons();
@@ -192,7 +190,7 @@ void TfmGame::FormCreate()
     loadPictures();
     sound.started();
 
-    auto* app = Application::instance();
+    auto* app = desktop::Application::instance();
     app->onMinimize = [this] { AppMinimize(); };
     app->onRestore = [this] { AppRestore(); };
     app->onDeactivate = [this] { AppDeactivate(); };
@@ -205,35 +203,35 @@ void TfmGame::layOut()
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setPointSize(tall ? 7 : 8);
     labelFont.setBold(true);
-    for (Label* l : {lbScore, lbLines, lbLevel})
+    for (desktop::Label* l : {lbScore, lbLines, lbLevel})
         l->setFont(labelFont);
 
-    pbTitul->setGeometry(QRect(QPoint(0, 0), member::TitleSize));
-    pbField->setGeometry(layout::Field);
-    sbMSelect->setGeometry(layout::MusicSelect);
-    sbMPlay->setGeometry(layout::MusicPlay);
-    pbMidi->setGeometry(layout::MusicProgress);
-    Bevel3->setGeometry(layout::ScoreBevel);
-    lbScore->setGeometry(layout::counterLabel(layout::ScoreBevel));
-    Bevel2->setGeometry(layout::LinesBevel);
-    lbLines->setGeometry(layout::counterLabel(layout::LinesBevel));
-    Bevel1->setGeometry(layout::LevelBevel);
-    lbLevel->setGeometry(layout::counterLabel(layout::LevelBevel));
-    Bevel11->setGeometry(layout::Preview);
-    sbNewGame->setGeometry(layout::NewGameButton);
-    sbPause->setGeometry(layout::PauseButton);
-    sbTable->setGeometry(layout::TableButton);
-    sbSave->setGeometry(layout::SaveButton);
-    sbLoad->setGeometry(layout::LoadButton);
-    sbQuit->setGeometry(layout::QuitButton);
-    sbSound->setGeometry(layout::SoundButton);
-    sbInit->setGeometry(layout::ResetButton);
+    pbTitul->setGeometry(QRect(QPoint(0, 0), content::member::TitleSize));
+    pbField->setGeometry(content::layout::Field);
+    sbMSelect->setGeometry(content::layout::MusicSelect);
+    sbMPlay->setGeometry(content::layout::MusicPlay);
+    pbMidi->setGeometry(content::layout::MusicProgress);
+    Bevel3->setGeometry(content::layout::ScoreBevel);
+    lbScore->setGeometry(content::layout::counterLabel(content::layout::ScoreBevel));
+    Bevel2->setGeometry(content::layout::LinesBevel);
+    lbLines->setGeometry(content::layout::counterLabel(content::layout::LinesBevel));
+    Bevel1->setGeometry(content::layout::LevelBevel);
+    lbLevel->setGeometry(content::layout::counterLabel(content::layout::LevelBevel));
+    Bevel11->setGeometry(content::layout::Preview);
+    sbNewGame->setGeometry(content::layout::NewGameButton);
+    sbPause->setGeometry(content::layout::PauseButton);
+    sbTable->setGeometry(content::layout::TableButton);
+    sbSave->setGeometry(content::layout::SaveButton);
+    sbLoad->setGeometry(content::layout::LoadButton);
+    sbQuit->setGeometry(content::layout::QuitButton);
+    sbSound->setGeometry(content::layout::SoundButton);
+    sbInit->setGeometry(content::layout::ResetButton);
     pbTitul->lower();
 }
 
 void TfmGame::loadPictures()
 {
-    pictures::loadAll();
+    windows::pictures::loadAll();
     pbTitul->invalidate();
 }
 
@@ -246,17 +244,17 @@ void TfmGame::FormClose()
     // The working files go; a file already gone or not deletable is passed over
     // quietly, so that the close goes on. Only the icon's deletion, and the
     // settings below, report a failure.
-    ignoringErrors([] { removeFile(archive::PictureWorkingFile); });
-    runHandler([] {
-        if (fileExists(archive::IconWorkingFile))
-            removeFile(archive::IconWorkingFile);
+    sys::ignoringErrors([] { sys::removeFile(codec::archive::PictureWorkingFile); });
+    desktop::runHandler([] {
+        if (sys::fileExists(codec::archive::IconWorkingFile))
+            sys::removeFile(codec::archive::IconWorkingFile);
     });
     sound.closed();
-    for (int n = 0; n < archive::SoundWorkingFiles; ++n)
-        ignoringErrors([n] { removeFile(archive::soundWorkingFile(n)); });
-    ignoringErrors([] { removeFile(archive::MusicWorkingFile); });
-    runHandler([this] {
-        settings::write(settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss->options()));
+    for (int n = 0; n < codec::archive::SoundWorkingFiles; ++n)
+        sys::ignoringErrors([n] { sys::removeFile(codec::archive::soundWorkingFile(n)); });
+    sys::ignoringErrors([] { sys::removeFile(codec::archive::MusicWorkingFile); });
+    desktop::runHandler([this] {
+        codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss->options()));
     });
 }
 
@@ -264,7 +262,7 @@ void TfmGame::FormClose()
 
 void TfmGame::FDraw()
 {
-    PaintBox::Batch batch(pbField);
+    desktop::PaintBox::Batch batch(pbField);
     ::FDraw(GameState, cellDrawn());
 }
 
@@ -323,16 +321,16 @@ void TfmGame::sbNewGameClick()
             std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
         injectedSeed_.reset();
         random_.seed(seed);
-        cycle::newGame(s, fmNew->options(), random_, std::exchange(injectedFigures_, std::nullopt));
+        rules::cycle::newGame(s, fmNew->options(), random_, std::exchange(injectedFigures_, std::nullopt));
         ShowNumbers();
         setIntervalFromLevel();
     }
-    cycle::enterPlay(s, fmNew->options(), random_);
+    rules::cycle::enterPlay(s, fmNew->options(), random_);
     EnableButtons();
     pbFieldPaint();
     ShowNext();
     if (resumed)
-        cycle::placeResumedFigure(s);
+        rules::cycle::placeResumedFigure(s);
     FDraw();
     tZintra.setEnabled(true);
     // A new game's figure enters with a tick at once; a resumed one is in place.
@@ -381,23 +379,23 @@ void TfmGame::sbPauseClick()
 void TfmGame::tZintraTimer()
 {
     auto& s = GameState;
-    cycle::TickOutcome outcome;
+    rules::cycle::TickOutcome outcome;
     {
-        PaintBox::Batch batch(pbField);
-        outcome = cycle::tick(s, fmNew->options(), random_, cellErased(), cellDrawn());
+        desktop::PaintBox::Batch batch(pbField);
+        outcome = rules::cycle::tick(s, fmNew->options(), random_, cellErased(), cellDrawn());
     }
     sound.ticked(outcome);
     if (outcome.landed()) {
-        tZintra.setInterval(cycle::interval(s));
+        tZintra.setInterval(rules::cycle::interval(s));
         // The glass as the landing left it, also when the game is over: the
         // result and the TOP10 table show over it.
         drawGlass();
     }
-    if (outcome.kind == cycle::TickOutcome::Kind::GameOver) {
+    if (outcome.kind == rules::cycle::TickOutcome::Kind::GameOver) {
         tZintra.setEnabled(false);
         // A table that cannot be read or written is reported; the game is
         // reset all the same, as after every game over.
-        runHandler([this] { TestTable(); });
+        desktop::runHandler([this] { TestTable(); });
         sbInitClick();
         return;
     }
@@ -474,13 +472,13 @@ void TfmGame::AppMinimize()
 {
     if (!fmBoss->cbEnabled->isChecked())
         return;
-    auto* app = Application::instance();
+    auto* app = desktop::Application::instance();
     app->setTitle(fmBoss->eText->text());
     // A file that cannot be read or is not an icon leaves the icon as it was.
     // Read once for each file chosen, not at every boss key.
     const QString file = fmBoss->eName->text();
     if (file != disguiseIconFile_) {
-        disguiseIcon_ = readIconFile(file);
+        disguiseIcon_ = desktop::readIconFile(file);
         disguiseIconFile_ = file;
     }
     if (!disguiseIcon_.isNull())
@@ -491,12 +489,12 @@ void TfmGame::AppRestore()
 {
     if (!fmBoss->cbEnabled->isChecked())
         return;
-    auto* app = Application::instance();
+    auto* app = desktop::Application::instance();
     app->setTitle(version::ProgramTitle);
-    const QString file = ExpandFile(member::Icon);
-    const QIcon icon = readIconFile(file);
+    const QString file = ExpandFile(content::member::Icon);
+    const QIcon icon = desktop::readIconFile(file);
     if (icon.isNull())
-        throw IoError(QStringLiteral("Icon image is not valid"), file);
+        throw sys::IoError(QStringLiteral("Icon image is not valid"), file);
     app->setIcon(icon);  // every size of the game's icon
 }
 
@@ -513,7 +511,7 @@ void TfmGame::sbMSelectClick()
     if (s.Paused)
         return;
     if (!sound.SoundReady) {
-        messageBox(GameSound::NoDeviceText, QStringLiteral("ZINTRA"));
+        desktop::messageBox(sound::GameSound::NoDeviceText, QStringLiteral("ZINTRA"));
         return;
     }
     if (s.GameOn)
@@ -537,7 +535,7 @@ void TfmGame::showProgress()
 
 void TfmGame::TestTable()
 {
-    const std::optional<int> row = gameover::enterResult(GameState.Score, GameState.Lines, GameState.Level);
+    const std::optional<int> row = windows::gameover::enterResult(GameState.Score, GameState.Lines, GameState.Level);
     if (!row)
         return;
     // The new row is marked only in a table that was written, and only in the
@@ -588,7 +586,7 @@ void TfmGame::drawGlass()
 {
     const auto& s = GameState;
     pbField->show();
-    PaintBox::Batch batch(pbField);
+    desktop::PaintBox::Batch batch(pbField);
     // Above the cells the title picture shows through, also where the pause
     // picture covered it before.
     pbField->draw([&](QPainter& p) {
@@ -651,7 +649,7 @@ bool TfmGame::event(QEvent* e)
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
-    return Form::event(e);
+    return desktop::Form::event(e);
 }
 
 void TfmGame::keyPressEvent(QKeyEvent* event)
@@ -669,81 +667,81 @@ void TfmGame::fastDrop()
     auto& s = GameState;
     sound.dropStarted();
     s.DropHeld = true;
-    tZintra.setInterval(cycle::interval(s));
+    tZintra.setInterval(rules::cycle::interval(s));
 }
 
 void TfmGame::moveFigure(int d)
 {
-    PaintBox::Batch batch(pbField);
-    cycle::moveFigure(GameState, d, cellErased(), cellDrawn());
+    desktop::PaintBox::Batch batch(pbField);
+    rules::cycle::moveFigure(GameState, d, cellErased(), cellDrawn());
 }
 
 void TfmGame::turnFigure()
 {
-    PaintBox::Batch batch(pbField);
-    cycle::turnFigure(GameState, cellErased(), cellDrawn());
+    desktop::PaintBox::Batch batch(pbField);
+    rules::cycle::turnFigure(GameState, cellErased(), cellDrawn());
 }
 
-void TfmGame::FormKeyDown(int& key, TShiftState shift)
+void TfmGame::FormKeyDown(int& key, desktop::TShiftState shift)
 {
     auto& s = GameState;
-    if ((shift & ssAlt) && key == VK_RETURN) {
+    if ((shift & desktop::ssAlt) && key == desktop::VK_RETURN) {
         centreOnScreen();
         key = 0;
     }
     const bool playing = s.GameOn && !s.Paused;
     switch (key) {
-    case VK_BACK:
-        Application::instance()->minimize();
+    case desktop::VK_BACK:
+        desktop::Application::instance()->minimize();
         break;
-    case VK_RETURN:
+    case desktop::VK_RETURN:
         if (s.GameOn)
             sbPauseClick();
         else
             sbNewGameClick();
         break;
-    case VK_SPACE:
-    case VK_DOWN:
+    case desktop::VK_SPACE:
+    case desktop::VK_DOWN:
         if (playing && !s.DropHeld)
             fastDrop();
         break;
-    case VK_LEFT:
+    case desktop::VK_LEFT:
         if (playing)
             moveFigure(-1);
         break;
-    case VK_RIGHT:
+    case desktop::VK_RIGHT:
         if (playing)
             moveFigure(+1);
         break;
-    case VK_UP:
+    case desktop::VK_UP:
         if (playing)
             turnFigure();
         break;
-    case VK_F1: pbTitulClick(); break;
-    case VK_F2: sbSaveClick(); break;
-    case VK_F3: sbLoadClick(); break;
-    case VK_F4: sbNewGameClick(); break;
-    case VK_F5: sbPauseClick(); break;
-    case VK_F6: sbTableClick(); break;
-    case VK_F7: sbMSelectClick(); break;
-    case VK_F8:
+    case desktop::VK_F1: pbTitulClick(); break;
+    case desktop::VK_F2: sbSaveClick(); break;
+    case desktop::VK_F3: sbLoadClick(); break;
+    case desktop::VK_F4: sbNewGameClick(); break;
+    case desktop::VK_F5: sbPauseClick(); break;
+    case desktop::VK_F6: sbTableClick(); break;
+    case desktop::VK_F7: sbMSelectClick(); break;
+    case desktop::VK_F8:
         if (sound.SoundReady) {
             sound.effectsSwitched();
             sbSound->setVisible(!sound.EffectsOn);
         }
         break;
-    case VK_F9: sbMPlayClick(); break;
-    case VK_F10: sbQuitClick(); break;
-    case VK_F11: fmBoss->showModal(); break;
-    case VK_F12: sbInitClick(); break;
+    case desktop::VK_F9: sbMPlayClick(); break;
+    case desktop::VK_F10: sbQuitClick(); break;
+    case desktop::VK_F11: fmBoss->showModal(); break;
+    case desktop::VK_F12: sbInitClick(); break;
     default: break;
     }
 }
 
-void TfmGame::FormKeyUp(int& key, TShiftState)
+void TfmGame::FormKeyUp(int& key, desktop::TShiftState)
 {
-    if (fmNew->options().DropWhileKeyPressed && (key == VK_DOWN || key == VK_SPACE)) {
+    if (fmNew->options().DropWhileKeyPressed && (key == desktop::VK_DOWN || key == desktop::VK_SPACE)) {
         GameState.DropHeld = false;
-        tZintra.setInterval(cycle::interval(GameState));
+        tZintra.setInterval(rules::cycle::interval(GameState));
     }
 }

@@ -19,16 +19,16 @@
 #include <cstdint>
 #include <optional>
 
-class TfmGame : public platform::Form {
+class TfmGame : public desktop::Form {
     Q_OBJECT
 public:
     // The state and the sound belong to the program (app/Session); the window
     // works on them.
-    TfmGame(TGameState& state, GameSound& sound);
+    TfmGame(TGameState& state, sound::GameSound& sound);
     ~TfmGame() override;
 
     TGameState& GameState;
-    GameSound& sound;
+    sound::GameSound& sound;
 
     void FormCreate() override;
     void FormClose() override;
@@ -63,8 +63,8 @@ public:
     void ShowNumbers();
 
     // Keyboard.
-    void FormKeyDown(int& key, platform::TShiftState shift);
-    void FormKeyUp(int& key, platform::TShiftState shift);
+    void FormKeyDown(int& key, desktop::TShiftState shift);
+    void FormKeyUp(int& key, desktop::TShiftState shift);
 
     // Music.
     void sbMPlayClick();
@@ -76,32 +76,32 @@ public:
     void injectFirstFigures(int current, int next) { injectedFigures_ = {current, next}; }
 
     // The key events' translation, for drivers that deliver keys themselves.
-    platform::KeyFolder& keyFolder() { return keys_; }
+    desktop::KeyFolder& keyFolder() { return keys_; }
 
     // Components.
-    platform::PaintBox* pbTitul;
-    platform::PaintBox* pbField;
-    platform::SpeedButton* sbMSelect;
-    platform::SpeedButton* sbMPlay;
+    desktop::PaintBox* pbTitul;
+    desktop::PaintBox* pbField;
+    desktop::SpeedButton* sbMSelect;
+    desktop::SpeedButton* sbMPlay;
     QProgressBar* pbMidi;
-    platform::Bevel* Bevel1;
-    platform::Bevel* Bevel2;
-    platform::Bevel* Bevel3;
-    platform::Bevel* Bevel11;
-    platform::Label* lbScore;
-    platform::Label* lbLines;
-    platform::Label* lbLevel;
-    std::array<platform::SpeedButton*, 4> sbNext;
-    platform::SpeedButton* sbNewGame;
-    platform::SpeedButton* sbPause;
-    platform::SpeedButton* sbTable;
-    platform::SpeedButton* sbSave;
-    platform::SpeedButton* sbLoad;
-    platform::SpeedButton* sbQuit;
-    platform::SpeedButton* sbSound;
-    platform::SpeedButton* sbInit;
-    platform::Timer tZintra;
-    platform::OpenDialog odMidi;
+    desktop::Bevel* Bevel1;
+    desktop::Bevel* Bevel2;
+    desktop::Bevel* Bevel3;
+    desktop::Bevel* Bevel11;
+    desktop::Label* lbScore;
+    desktop::Label* lbLines;
+    desktop::Label* lbLevel;
+    std::array<desktop::SpeedButton*, 4> sbNext;
+    desktop::SpeedButton* sbNewGame;
+    desktop::SpeedButton* sbPause;
+    desktop::SpeedButton* sbTable;
+    desktop::SpeedButton* sbSave;
+    desktop::SpeedButton* sbLoad;
+    desktop::SpeedButton* sbQuit;
+    desktop::SpeedButton* sbSound;
+    desktop::SpeedButton* sbInit;
+    desktop::Timer tZintra;
+    desktop::OpenDialog odMidi;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -127,13 +127,13 @@ private:
         std::int8_t x = 0;
         std::int8_t y = 0;
     };
-    int CellSize = layout::CellSize;
-    int FieldOriginX = layout::FieldOriginX;
-    int FieldOriginY = layout::FieldOriginY;
+    int CellSize = content::layout::CellSize;
+    int FieldOriginX = content::layout::FieldOriginX;
+    int FieldOriginY = content::layout::FieldOriginY;
     int PreviewCell = 15;
     std::array<PreviewOffset, FigureCount> PreviewOffsets{};
 
-    platform::KeyFolder keys_;
+    desktop::KeyFolder keys_;
     RandomEngine random_;
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;

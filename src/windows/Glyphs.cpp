@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace glyphs {
+namespace windows::glyphs {
 
 namespace {
 
@@ -187,4 +187,4 @@ QImage musicPlay()
     return image;
 }
 
-}  // namespace glyphs
+}  // namespace windows::glyphs

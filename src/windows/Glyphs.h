@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-namespace glyphs {
+namespace windows::glyphs {
 
 QImage newGame();   // 25 x 25 button
 QImage pause();
@@ -18,4 +18,4 @@ QImage soundOff();      // 15 x 15 indicator
 QImage musicSelect();   // 13 x 9 button
 QImage musicPlay();     // 13 x 9 button
 
-}  // namespace glyphs
+}  // namespace windows::glyphs

@@ -8,21 +8,21 @@
 
 QImage SplashPicture;
 
-TfmMain::TfmMain() : Form({platform::Frame::Bare, false, false})
+TfmMain::TfmMain() : Form({desktop::Frame::Bare, false, false})
 {
-    pbMain = new platform::PaintBox(client());
+    pbMain = new desktop::PaintBox(client());
     pbMain->onPaint = [this] { pbMainPaint(); };
 }
 
 void TfmMain::FormCreate()
 {
     setClientSize(263, 134);
-    platform::place(pbMain, 0, 0, 263, 134);
+    desktop::place(pbMain, 0, 0, 263, 134);
     SplashPicture = QImage();
     pbMain->invalidate();
-    const QString file = ExpandFile(member::Splash);
+    const QString file = ExpandFile(content::member::Splash);
     if (!SplashPicture.load(file))
-        throw platform::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member::Splash), file);
+        throw sys::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(content::member::Splash), file);
 }
 
 void TfmMain::pbMainPaint()

@@ -9,13 +9,13 @@
 
 extern QImage SplashPicture;
 
-class TfmMain : public platform::Form {
+class TfmMain : public desktop::Form {
     Q_OBJECT
 public:
     TfmMain();
     void FormCreate() override;
 
-    platform::PaintBox* pbMain;
+    desktop::PaintBox* pbMain;
 
 private:
     void pbMainPaint();

@@ -9,27 +9,27 @@
 
 TfmName* fmName = nullptr;
 
-TfmName::TfmName(GameSound& sound) : Form({platform::Frame::Captioned, false, false}), sound_(sound)
+TfmName::TfmName(sound::GameSound& sound) : Form({desktop::Frame::Captioned, false, false}), sound_(sound)
 {
     setClientSize(289, 94);
     QWidget* c = client();
-    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 289, 94);
-    lbEnterName = new platform::Label(c, QStringLiteral("Enter Your name, please:"));
-    lbEnterName->setFont(platform::windowFont(11));
-    platform::place(lbEnterName, 43, 9, 203, 13);
+    desktop::place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 289, 94);
+    lbEnterName = new desktop::Label(c, QStringLiteral("Enter Your name, please:"));
+    lbEnterName->setFont(desktop::windowFont(11));
+    desktop::place(lbEnterName, 43, 9, 203, 13);
     edName = new QLineEdit(c);
     // The form's font; the desktop's own font for edit fields would be larger.
-    edName->setFont(platform::windowFont(11));
-    platform::place(edName, 43, 22, 203, 21);
-    bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
-    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
+    edName->setFont(desktop::windowFont(11));
+    desktop::place(edName, 43, 22, 203, 21);
+    bbOk = desktop::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
+    desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
     // Enter in the field acts as Accept.
-    platform::connectHandler(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
+    desktop::connectHandler(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
 }
 
 void TfmName::FormCreate()
 {
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("TOP10"));
 }
 
@@ -47,7 +47,7 @@ void TfmName::FormActivate()
 void TfmName::bbOkClick()
 {
     if (edName->text().isEmpty()) {
-        platform::messageBox(QStringLiteral("Enter Your name, please..."), QStringLiteral("TOP10"));
+        desktop::messageBox(QStringLiteral("Enter Your name, please..."), QStringLiteral("TOP10"));
         return;
     }
     accepted_ = true;

@@ -6,17 +6,19 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
+namespace sound {
 class GameSound;
+}
 
-class TfmName : public platform::Form {
+class TfmName : public desktop::Form {
     Q_OBJECT
 public:
-    explicit TfmName(GameSound& sound);
+    explicit TfmName(sound::GameSound& sound);
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
 
-    platform::Label* lbEnterName;
+    desktop::Label* lbEnterName;
     QLineEdit* edName;
     QPushButton* bbOk;
 
@@ -26,7 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    GameSound& sound_;
+    sound::GameSound& sound_;
     bool accepted_ = false;
 };
 

@@ -7,26 +7,26 @@
 
 TfmNew* fmNew = nullptr;
 
-using platform::place;
+using desktop::place;
 
-TfmNew::TfmNew() : Form({platform::Frame::Captioned, false, true})
+TfmNew::TfmNew() : Form({desktop::Frame::Captioned, false, true})
 {
     setCaption(QStringLiteral("New game"));
     setClientSize(301, 185);
     QWidget* c = client();
-    setFont(platform::windowFont(10));
+    setFont(desktop::windowFont(10));
 
-    place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 301, 185);
+    place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 301, 185);
 
     QStringList levels;
     for (int i = 1; i <= 10; ++i)
         levels << QStringLiteral("Level %1").arg(i);
-    rgLevel = new platform::RadioGroup(c, QStringLiteral(" Starting level "), levels);
-    rgLevel->setFont(platform::windowFont(11));
+    rgLevel = new desktop::RadioGroup(c, QStringLiteral(" Starting level "), levels);
+    rgLevel->setFont(desktop::windowFont(11));
     place(rgLevel, 9, 8, 102, 170);
 
-    bbPlay = platform::buttonInPanel(c, QStringLiteral("Play"), QRect(117, 150, 85, 28), QRect(0, 0, 81, 24));
-    bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(208, 150, 85, 28), QRect(0, 0, 81, 24));
+    bbPlay = desktop::buttonInPanel(c, QStringLiteral("Play"), QRect(117, 150, 85, 28), QRect(0, 0, 81, 24));
+    bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(208, 150, 85, 28), QRect(0, 0, 81, 24));
 
     auto* options = new QGroupBox(QStringLiteral(" Options "), c);
     place(options, 116, 8, 177, 136);
@@ -67,15 +67,15 @@ TfmNew::TfmNew() : Form({platform::Frame::Captioned, false, true})
     setTabOrder(cbTurbo, cbRules);
     setTabOrder(cbRules, cbDownKey);
 
-    platform::connectHandler(bbPlay, &QPushButton::clicked, this, &TfmNew::bbPlayClick);
-    platform::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmNew::bbCancelClick);
+    desktop::connectHandler(bbPlay, &QPushButton::clicked, this, &TfmNew::bbPlayClick);
+    desktop::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmNew::bbCancelClick);
     // Runs for the player's click and for a tick set by the program alike.
-    platform::connectHandler(cbColors, &QCheckBox::toggled, this, &TfmNew::cbColorsClick);
+    desktop::connectHandler(cbColors, &QCheckBox::toggled, this, &TfmNew::cbColorsClick);
 }
 
 void TfmNew::FormCreate()
 {
-    auto* caption = new platform::TMSOfficeCaption(this);
+    auto* caption = new desktop::TMSOfficeCaption(this);
     caption->setColour(Qt::red);
     rgLevel->setItemIndex(0);
     cbColorsClick();

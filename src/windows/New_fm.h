@@ -8,7 +8,7 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
-class TfmNew : public platform::Form {
+class TfmNew : public desktop::Form {
     Q_OBJECT
 public:
     // The tag after the dialog closes: Play pressed, or closed any other way.
@@ -20,7 +20,7 @@ public:
     void FormCreate() override;
     void FormActivate() override;
 
-    platform::RadioGroup* rgLevel;
+    desktop::RadioGroup* rgLevel;
     QPushButton* bbPlay;
     QPushButton* bbCancel;
     QCheckBox* cbNext;

@@ -17,22 +17,22 @@ static QImage loadPicture(const QString& member)
     const QString file = ExpandFile(member);
     QImage image;
     if (!image.load(file))
-        throw platform::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member), file);
+        throw sys::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member), file);
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-void pictures::loadAll()
+void windows::pictures::loadAll()
 {
     auto load = [](QImage& target, const QString& member, QSize size, QColor placeholder) {
         target = QImage(size, QImage::Format_RGB32);
         target.fill(placeholder);
-        platform::runHandler([&] { target = loadPicture(member); });
+        desktop::runHandler([&] { target = loadPicture(member); });
     };
     for (int i = 0; i <= 7; ++i)
-        load(CellPictures[size_t(i)], member::cell(i), member::CellSize,
+        load(CellPictures[size_t(i)], content::member::cell(i), content::member::CellSize,
              i == 0 ? QColor(Qt::black) : QColor::fromHsv(i * 50, 200, 220));
-    load(FlagPicture, member::Flag, member::FlagSize, Qt::white);
-    load(TitlePicture, member::Title, member::TitleSize, Qt::darkBlue);
-    load(Top10Picture, member::Top10, member::Top10Size, Qt::darkBlue);
-    load(CellPictures[PausePicture], member::Pause, member::PauseSize, Qt::darkGray);
+    load(FlagPicture, content::member::Flag, content::member::FlagSize, Qt::white);
+    load(TitlePicture, content::member::Title, content::member::TitleSize, Qt::darkBlue);
+    load(Top10Picture, content::member::Top10, content::member::Top10Size, Qt::darkBlue);
+    load(CellPictures[PausePicture], content::member::Pause, content::member::PauseSize, Qt::darkGray);
 }

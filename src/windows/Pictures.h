@@ -17,6 +17,6 @@ extern QImage FlagPicture;
 // Loads the pictures in their order, each from the shared working file before
 // the next extraction overwrites it. One that cannot be loaded is reported and
 // replaced by a plain picture of its size.
-namespace pictures {
+namespace windows::pictures {
 void loadAll();
-}  // namespace pictures
+}  // namespace windows::pictures

@@ -9,24 +9,24 @@ TfmLoadSave* fmLoadSave = nullptr;
 
 static const QString Empty = QStringLiteral("<empty>");
 
-TfmLoadSave::TfmLoadSave(TGameState& state) : Form({platform::Frame::SystemTitle, false, false}), GameState(state)
+TfmLoadSave::TfmLoadSave(TGameState& state) : Form({desktop::Frame::SystemTitle, false, false}), GameState(state)
 {
     setClientSize(173, 212);
     QWidget* c = client();
-    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 173, 212);
-    lbSelect = new platform::Label(c);
-    lbSelect->setFont(platform::windowFont(11, true));
+    desktop::place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 173, 212);
+    lbSelect = new desktop::Label(c);
+    lbSelect->setFont(desktop::windowFont(11, true));
     lbSelect->setAlignment(Qt::AlignCenter);
-    platform::place(lbSelect, 8, 8, 157, 13);
+    desktop::place(lbSelect, 8, 8, 157, 13);
     for (int n = 0; n < 5; ++n) {
         bbSave[size_t(n)] = new QPushButton(c);
-        bbSave[size_t(n)]->setFont(platform::windowFont(11));  // the form's, not the desktop's button font
+        bbSave[size_t(n)]->setFont(desktop::windowFont(11));  // the form's, not the desktop's button font
         bbSave[size_t(n)]->setAutoDefault(true);
-        platform::place(bbSave[size_t(n)], 6, 28 + 28 * n, 161, 25);
-        platform::connectHandler(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
+        desktop::place(bbSave[size_t(n)], 6, 28 + 28 * n, 161, 25);
+        desktop::connectHandler(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
     }
-    bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(32, 174, 109, 29), QRect(0, 0, 105, 25));
-    platform::connectHandler(bbCancel, &QPushButton::clicked, this, [this] { close(); });
+    bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(32, 174, 109, 29), QRect(0, 0, 105, 25));
+    desktop::connectHandler(bbCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void TfmLoadSave::FormActivate()
@@ -43,9 +43,9 @@ void TfmLoadSave::FormActivate()
         QString caption = Empty;
         // A slot that cannot be read is reported and shows as empty; loading it
         // reports it again and keeps the file.
-        platform::runHandler([&] {
-            if (const auto name = savedgame::slotName(n))
-                caption = platform::printable(platform::fromAnsi(*name));
+        desktop::runHandler([&] {
+            if (const auto name = codec::savedgame::slotName(n))
+                caption = codec::printable(codec::fromAnsi(*name));
         });
         slotCaptions_[size_t(n - 1)] = caption;
         // A "&" in a name is shown as typed, not taken for a keyboard shortcut.
@@ -79,18 +79,18 @@ void TfmLoadSave::save()
         fmSavedName->edGameName->setText(QStringLiteral("No name"));
 
     const QByteArray name =
-        platform::toAnsi(platform::leftCodePoints(fmSavedName->edGameName->text(), savedgame::NameCapacity));
-    const TSavedGame g = savedgame::fromGame(name, GameState, options, gameInterval);
-    platform::writeFileAtomic(savedgame::slotFileName(slot_), savedgame::encode(g));
+        codec::toAnsi(codec::leftCodePoints(fmSavedName->edGameName->text(), codec::savedgame::NameCapacity));
+    const TSavedGame g = codec::savedgame::fromGame(name, GameState, options, gameInterval);
+    sys::writeFileAtomic(codec::savedgame::slotFileName(slot_), codec::savedgame::encode(g));
 }
 
 void TfmLoadSave::load()
 {
-    const std::optional<TSavedGame> g = savedgame::readSlot(slot_);
+    const std::optional<TSavedGame> g = codec::savedgame::readSlot(slot_);
     if (!g) {
         GameState.GameLoaded = false;  // an empty slot: nothing changes
         return;
     }
-    platform::removeFile(savedgame::slotFileName(slot_));
-    savedgame::resume(*g, GameState, options);
+    sys::removeFile(codec::savedgame::slotFileName(slot_));
+    codec::savedgame::resume(*g, GameState, options);
 }

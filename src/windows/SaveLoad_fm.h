@@ -11,7 +11,7 @@
 
 #include <array>
 
-class TfmLoadSave : public platform::Form {
+class TfmLoadSave : public desktop::Form {
     Q_OBJECT
 public:
     // The tag the game window sets before showing the chooser: what a slot does.
@@ -24,7 +24,7 @@ public:
     // Saves into or loads from the slot last clicked, by the mode.
     void LoadSave();
 
-    platform::Label* lbSelect;
+    desktop::Label* lbSelect;
     std::array<QPushButton*, 5> bbSave;
     QPushButton* bbCancel;
 

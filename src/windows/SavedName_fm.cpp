@@ -5,30 +5,30 @@
 
 TfmSavedName* fmSavedName = nullptr;
 
-TfmSavedName::TfmSavedName() : Form({platform::Frame::Captioned, false, false})
+TfmSavedName::TfmSavedName() : Form({desktop::Frame::Captioned, false, false})
 {
     setClientSize(296, 95);
     QWidget* c = client();
-    platform::place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 296, 95);
-    Label1 = new platform::Label(c, QStringLiteral("Enter name of game, please (18 chararacters)"));
-    Label1->setFont(platform::windowFont(11, true));
+    desktop::place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 296, 95);
+    Label1 = new desktop::Label(c, QStringLiteral("Enter name of game, please (18 chararacters)"));
+    Label1->setFont(desktop::windowFont(11, true));
     Label1->setAlignment(Qt::AlignCenter);
-    platform::place(Label1, 8, 8, 279, 13);
+    desktop::place(Label1, 8, 8, 279, 13);
     edGameName = new QLineEdit(c);
     // The form's font; the desktop's own font for edit fields would be larger.
-    edGameName->setFont(platform::windowFont(11));
-    platform::place(edGameName, 52, 28, 193, 21);
-    bbOk = platform::buttonInPanel(c, QStringLiteral("Accept"), QRect(44, 58, 99, 29), QRect(0, 0, 95, 25));
-    bbCancel = platform::buttonInPanel(c, QStringLiteral("Cancel"), QRect(152, 58, 99, 29), QRect(0, 0, 95, 25));
-    platform::connectHandler(bbOk, &QPushButton::clicked, this, &TfmSavedName::bbOkClick);
-    platform::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmSavedName::bbCancelClick);
+    edGameName->setFont(desktop::windowFont(11));
+    desktop::place(edGameName, 52, 28, 193, 21);
+    bbOk = desktop::buttonInPanel(c, QStringLiteral("Accept"), QRect(44, 58, 99, 29), QRect(0, 0, 95, 25));
+    bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(152, 58, 99, 29), QRect(0, 0, 95, 25));
+    desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmSavedName::bbOkClick);
+    desktop::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmSavedName::bbCancelClick);
     // Enter in the field acts as Accept.
-    platform::connectHandler(edGameName, &QLineEdit::returnPressed, this, &TfmSavedName::bbOkClick);
+    desktop::connectHandler(edGameName, &QLineEdit::returnPressed, this, &TfmSavedName::bbOkClick);
 }
 
 void TfmSavedName::FormCreate()
 {
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("Save game"));
 }
 

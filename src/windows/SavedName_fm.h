@@ -5,7 +5,7 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
-class TfmSavedName : public platform::Form {
+class TfmSavedName : public desktop::Form {
     Q_OBJECT
 public:
     // The tag after the dialog closes: OK pressed, or closed any other way.
@@ -16,7 +16,7 @@ public:
     void FormCreate() override;
     void FormActivate() override;
 
-    platform::Label* Label1;
+    desktop::Label* Label1;
     QLineEdit* edGameName;
     QPushButton* bbOk;
     QPushButton* bbCancel;

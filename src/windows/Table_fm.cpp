@@ -13,21 +13,21 @@
 
 TfmTable* fmTable = nullptr;
 
-using platform::messageBox;
-using platform::MsgButtons;
-using platform::MsgResult;
-using platform::place;
+using desktop::messageBox;
+using desktop::MsgButtons;
+using desktop::MsgResult;
+using desktop::place;
 
 static const QString Caption = QStringLiteral("TOP10");
 
-TfmTable::TfmTable(GameSound& sound) : Form({platform::Frame::Captioned, false, true}), sound_(sound)
+TfmTable::TfmTable(sound::GameSound& sound) : Form({desktop::Frame::Captioned, false, true}), sound_(sound)
 {
     setClientSize(342, 256);
     QWidget* c = client();
-    place(new platform::Bevel(c, platform::BevelShape::Frame), 0, 0, 342, 256);
-    pbTop = new platform::PaintBox(c);
+    place(new desktop::Bevel(c, desktop::BevelShape::Frame), 0, 0, 342, 256);
+    pbTop = new desktop::PaintBox(c);
     place(pbTop, 71, 5, 200, 45);
-    place(new platform::Bevel(c, platform::BevelShape::Frame), 8, 54, 326, 162);
+    place(new desktop::Bevel(c, desktop::BevelShape::Frame), 8, 54, 326, 162);
 
     QFont plain(QStringLiteral("Arial"));
     plain.setPixelSize(12);
@@ -35,7 +35,7 @@ TfmTable::TfmTable(GameSound& sound) : Form({platform::Frame::Captioned, false, 
     QFont italic = plain;
     italic.setItalic(true);
     auto column = [&](int x, int width, int height, const QFont& font, Qt::Alignment align) {
-        auto* l = new platform::Label(c);
+        auto* l = new desktop::Label(c);
         l->setFont(font);
         l->setAlignment(align | Qt::AlignTop);
         place(l, x, 59, width, height);
@@ -46,11 +46,11 @@ TfmTable::TfmTable(GameSound& sound) : Form({platform::Frame::Captioned, false, 
     lbName = column(70, 200, 158, italic, Qt::AlignLeft);
     lbScore = column(270, 57, 158, italic, Qt::AlignLeft);
 
-    bbOk = platform::buttonInPanel(c, QStringLiteral("Ok"), QRect(24, 221, 92, 30), QRect(0, 0, 88, 26));
+    bbOk = desktop::buttonInPanel(c, QStringLiteral("Ok"), QRect(24, 221, 92, 30), QRect(0, 0, 88, 26));
     bbOk->setToolTip(QStringLiteral("Return to main window"));
-    bbClear = platform::buttonInPanel(c, QStringLiteral("Clear"), QRect(126, 221, 92, 30), QRect(0, 0, 88, 26));
+    bbClear = desktop::buttonInPanel(c, QStringLiteral("Clear"), QRect(126, 221, 92, 30), QRect(0, 0, 88, 26));
     bbClear->setToolTip(QStringLiteral("Clear 4-10 positions"));
-    bbAdd = platform::buttonInPanel(c, QStringLiteral("Association"), QRect(227, 221, 92, 30), QRect(0, 0, 88, 26));
+    bbAdd = desktop::buttonInPanel(c, QStringLiteral("Association"), QRect(227, 221, 92, 30), QRect(0, 0, 88, 26));
     bbAdd->setToolTip(QStringLiteral("Association with other TOP10 table"));
 
     odOpen.defaultExtension = QStringLiteral("top");
@@ -58,15 +58,15 @@ TfmTable::TfmTable(GameSound& sound) : Form({platform::Frame::Captioned, false, 
     odOpen.title = QStringLiteral("Select file for association...");
 
     pbTop->onPaint = [this] { pbTopPaint(); };
-    platform::connectHandler(bbOk, &QPushButton::clicked, this, [this] { close(); });
-    platform::connectHandler(bbClear, &QPushButton::clicked, this, &TfmTable::bbClearClick);
-    platform::connectHandler(bbAdd, &QPushButton::clicked, this, &TfmTable::bbAddClick);
+    desktop::connectHandler(bbOk, &QPushButton::clicked, this, [this] { close(); });
+    desktop::connectHandler(bbClear, &QPushButton::clicked, this, &TfmTable::bbClearClick);
+    desktop::connectHandler(bbAdd, &QPushButton::clicked, this, &TfmTable::bbAddClick);
 }
 
 void TfmTable::FormCreate()
 {
     pictureOrigin_ = QPoint((pbTop->width() - 200) / 2, (pbTop->height() - 45) / 2);
-    new platform::TMSOfficeCaption(this);
+    new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("The table of records"));
 }
 
@@ -83,13 +83,13 @@ void TfmTable::pbTopPaint()
 void TfmTable::TableInit()
 {
     messageBox(QStringLiteral("Zintra TOP10 file not found. File recreated."), Caption);
-    top10::writeFile(top10::freshTable());
+    codec::top10::writeFile(codec::top10::freshTable());
 }
 
 void TfmTable::FormActivate()
 {
     QString numbers;
-    for (int i = 1; i <= top10::Rows; ++i)
+    for (int i = 1; i <= codec::top10::Rows; ++i)
         numbers += QString::number(i) + '\r';
     lbNumber->setCaption(numbers);
     lbName->setCaption(QString());
@@ -101,30 +101,30 @@ void TfmTable::FormActivate()
     // the window shows what it has instead of asking again and again.
     bool recreated = false;
     for (;;) {
-        if (!platform::fileExists(top10::FileName)) {
+        if (!sys::fileExists(codec::top10::FileName)) {
             if (recreated)
-                throw platform::IoError(QStringLiteral("The TOP10 file could not be recreated"), top10::FileName);
+                throw sys::IoError(QStringLiteral("The TOP10 file could not be recreated"), codec::top10::FileName);
             TableInit();
             recreated = true;
         }
-        const QByteArray bytes = platform::readFileHead(top10::FileName, top10::FileSize);
-        const auto rows = top10::decodeRows(bytes);
-        if (rows.size() < size_t(top10::Rows) || !top10::hasMarker(rows[0])) {
+        const QByteArray bytes = sys::readFileHead(codec::top10::FileName, codec::top10::FileSize);
+        const auto rows = codec::top10::decodeRows(bytes);
+        if (rows.size() < size_t(codec::top10::Rows) || !codec::top10::hasMarker(rows[0])) {
             messageBox(QStringLiteral("Error in Zintra TOP10 file. File deleted."), Caption);
-            platform::removeFile(top10::FileName);
+            sys::removeFile(codec::top10::FileName);
             continue;
         }
-        showRows(top10::tableFrom(bytes, top10::FileName), enteredRow);
+        showRows(codec::top10::tableFrom(bytes, codec::top10::FileName), enteredRow);
         return;
     }
 }
 
-void TfmTable::showRows(const top10::Table& table, int entered)
+void TfmTable::showRows(const codec::top10::Table& table, int entered)
 {
     // The mark column stays empty unless a row was just entered.
     QString names, scores, marks;
-    for (int r = 1; r <= top10::Rows; ++r) {
-        names += platform::printable(platform::fromAnsi(table[size_t(r - 1)].Name)) + '\r';
+    for (int r = 1; r <= codec::top10::Rows; ++r) {
+        names += codec::printable(codec::fromAnsi(table[size_t(r - 1)].Name)) + '\r';
         if (entered != 0)
             marks += r == entered ? QStringLiteral(">>\r") : QStringLiteral("\r");
         scores += QString::number(table[size_t(r - 1)].Score) + '\r';
@@ -136,10 +136,10 @@ void TfmTable::showRows(const top10::Table& table, int entered)
 
 void TfmTable::bbClearClick()
 {
-    if (messageBox(QStringLiteral("Clear. Are You sure?"), Caption, MsgButtons::YesNo) != MsgResult::Yes)
+    if (messageBox(QStringLiteral("Clear. Are You sure?"), Caption, desktop::MsgButtons::YesNo) != desktop::MsgResult::Yes)
         return;
-    const top10::Table table = top10::clearLower(top10::readFile(top10::FileName));
-    top10::writeFile(table);
+    const codec::top10::Table table = codec::top10::clearLower(codec::top10::readFile(codec::top10::FileName));
+    codec::top10::writeFile(table);
     showRows(table, 0);
 }
 
@@ -148,27 +148,27 @@ void TfmTable::bbAddClick()
     const auto chosen = odOpen.execute();  // the current directory is kept
     if (!chosen)
         return;
-    if (!platform::pathExists(*chosen)) {
+    if (!sys::pathExists(*chosen)) {
         messageBox(QStringLiteral("File not found. Try again..."), Caption);
         return;
     }
     // Both files are read in full before anything is written, so a short or
     // foreign file leaves ours as it was.
-    const QByteArray ownBytes = platform::readFileHead(top10::FileName, top10::FileSize);
-    const QByteArray otherBytes = platform::readFileHead(*chosen, top10::FileSize);
-    const auto own = top10::decodeRows(ownBytes);
-    const auto other = top10::decodeRows(otherBytes);
+    const QByteArray ownBytes = sys::readFileHead(codec::top10::FileName, codec::top10::FileSize);
+    const QByteArray otherBytes = sys::readFileHead(*chosen, codec::top10::FileSize);
+    const auto own = codec::top10::decodeRows(ownBytes);
+    const auto other = codec::top10::decodeRows(otherBytes);
     if (own.empty())
-        throw platform::IoError(platform::ReadBeyondEndOfFile, top10::FileName);
+        throw sys::IoError(sys::ReadBeyondEndOfFile, codec::top10::FileName);
     if (other.empty())
-        throw platform::IoError(platform::ReadBeyondEndOfFile, *chosen);
-    if (!top10::hasMarker(other[0])) {
+        throw sys::IoError(sys::ReadBeyondEndOfFile, *chosen);
+    if (!codec::top10::hasMarker(other[0])) {
         messageBox(QStringLiteral("This is not a Zintra TOP10 file..."), Caption);
         return;
     }
-    const top10::Table merged = top10::associate(top10::tableFrom(ownBytes, top10::FileName),
-                                                 top10::tableFrom(otherBytes, *chosen));
-    top10::writeFile(merged);
+    const codec::top10::Table merged = codec::top10::associate(codec::top10::tableFrom(ownBytes, codec::top10::FileName),
+                                                 codec::top10::tableFrom(otherBytes, *chosen));
+    codec::top10::writeFile(merged);
     showRows(merged, 0);
     messageBox(QStringLiteral("New Zintra TOP10 successfully added..."), Caption);
 }

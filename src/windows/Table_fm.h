@@ -8,12 +8,14 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
+namespace sound {
 class GameSound;
+}
 
-class TfmTable : public platform::Form {
+class TfmTable : public desktop::Form {
     Q_OBJECT
 public:
-    explicit TfmTable(GameSound& sound);
+    explicit TfmTable(sound::GameSound& sound);
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
@@ -22,23 +24,23 @@ public:
     void bbClearClick();
     void bbAddClick();
 
-    platform::PaintBox* pbTop;
-    platform::Label* lbYour;
-    platform::Label* lbNumber;
-    platform::Label* lbName;
-    platform::Label* lbScore;
+    desktop::PaintBox* pbTop;
+    desktop::Label* lbYour;
+    desktop::Label* lbNumber;
+    desktop::Label* lbName;
+    desktop::Label* lbScore;
     QPushButton* bbOk;
     QPushButton* bbClear;
     QPushButton* bbAdd;
-    platform::OpenDialog odOpen;
+    desktop::OpenDialog odOpen;
     // The row that game over has just entered and written, marked ">>" in this
     // showing; 0 when no row was entered.
     int enteredRow = 0;
 
 private:
     void pbTopPaint();
-    void showRows(const top10::Table& table, int entered);
-    GameSound& sound_;
+    void showRows(const codec::top10::Table& table, int entered);
+    sound::GameSound& sound_;
     QPoint pictureOrigin_;
 };
 

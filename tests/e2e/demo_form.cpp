@@ -21,42 +21,42 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-class ModalDialog : public platform::Form {
+class ModalDialog : public desktop::Form {
 public:
-    ModalDialog() : Form({platform::Frame::Captioned, false, true})
+    ModalDialog() : Form({desktop::Frame::Captioned, false, true})
     {
         setClientSize(200, 80);
-        auto* ok = platform::buttonInPanel(client(), QStringLiteral("Ok"), QRect(55, 40, 90, 30), QRect(0, 0, 86, 26));
+        auto* ok = desktop::buttonInPanel(client(), QStringLiteral("Ok"), QRect(55, 40, 90, 30), QRect(0, 0, 86, 26));
         QObject::connect(ok, &QPushButton::clicked, [this] { close(); });
     }
     void FormCreate() override
     {
-        new platform::TMSOfficeCaption(this);
+        new desktop::TMSOfficeCaption(this);
         setCaption(QStringLiteral("Modal dialog"));
     }
     void FormActivate() override { findChild<QPushButton*>()->setFocus(); }
 };
 
-class DemoMain : public platform::Form {
+class DemoMain : public desktop::Form {
 public:
-    DemoMain() : Form({platform::Frame::Captioned, true, true})
+    DemoMain() : Form({desktop::Frame::Captioned, true, true})
     {
         setClientSize(251, 120);
         setFocusPolicy(Qt::StrongFocus);
-        keys_.onKeyDown = [this](int& key, platform::TShiftState) {
+        keys_.onKeyDown = [this](int& key, desktop::TShiftState) {
             say(QStringLiteral("keydown %1").arg(key));
             if (key == 'M')
                 dialog->showModal();
             else if (key == 'B')
-                platform::messageBox(QStringLiteral("Demo message"), QStringLiteral("Demo box"));
-            else if (key == platform::VK_BACK)
-                platform::Application::instance()->minimize();
+                desktop::messageBox(QStringLiteral("Demo message"), QStringLiteral("Demo box"));
+            else if (key == desktop::VK_BACK)
+                desktop::Application::instance()->minimize();
         };
-        keys_.onKeyUp = [](int& key, platform::TShiftState) { say(QStringLiteral("keyup %1").arg(key)); };
+        keys_.onKeyUp = [](int& key, desktop::TShiftState) { say(QStringLiteral("keyup %1").arg(key)); };
     }
     void FormCreate() override
     {
-        new platform::TMSOfficeCaption(this);
+        new desktop::TMSOfficeCaption(this);
         setCaption(QStringLiteral(" Demo form with a caption that is long enough to be cut"));
     }
     ModalDialog* dialog = nullptr;
@@ -66,15 +66,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { keys_.release(e); }
 
 private:
-    platform::KeyFolder keys_;
+    desktop::KeyFolder keys_;
 };
 
-class SecondForm : public platform::Form {
+class SecondForm : public desktop::Form {
 public:
-    SecondForm() : Form({platform::Frame::Captioned, false, true}) { setClientSize(160, 60); }
+    SecondForm() : Form({desktop::Frame::Captioned, false, true}) { setClientSize(160, 60); }
     void FormCreate() override
     {
-        new platform::TMSOfficeCaption(this);
+        new desktop::TMSOfficeCaption(this);
         setCaption(QStringLiteral("Second form"));
     }
 };
@@ -83,11 +83,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    platform::Application app(argc, argv);
+    desktop::Application app(argc, argv);
     app.setTitle(QStringLiteral("Demo application"));
     auto* main = new DemoMain;
     app.setMainForm(main);
-    platform::runCreate(main);
+    desktop::runCreate(main);
     main->dialog = app.createForm<ModalDialog>();
     auto* second = app.createForm<SecondForm>();
     app.onDeactivate = [] { say(QStringLiteral("deactivate")); };

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the data archive reader as "zintra.dat" and asks for a
 // few members, then decodes what was extracted as start-up does: pictures as
 // images, sounds as WAVE audio, music through our MIDI reader. Anything but a
-// clean extraction, an IoError or the damaged-archive ending is a fault.
+// clean extraction, a sys::IoError or the damaged-archive ending is a fault.
 
 #include "audio/AudioEngine.h"
 #include "audio/WavVoice.h"
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
     static const bool ready = [] {
-        static platform::Seams seams;
+        static sys::Seams seams;
         seams.programEnd = [](const QString&, const QString&, bool) { throw Ended{}; };
-        static platform::ScopedSeams installed(seams);
+        static sys::ScopedSeams installed(seams);
         return QDir::setCurrent(dir.path());
     }();
     if (!ready)
@@ -41,19 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* name : {"Main.bmp", "Boom.wav", "Morvel.mid", "zinico.bmp"}) {
         try {
             const QString working = ExpandFile(QString::fromLatin1(name));
-            archive::readDirectory("zintra.dat");
+            codec::archive::readDirectory("zintra.dat");
             if (working.endsWith(".bmp") || working.endsWith(".ico")) {
                 QImage picture;
                 if (picture.load(working))
                     (void)picture.convertToFormat(QImage::Format_RGB32);
             } else {
-                const QByteArray bytes = platform::readFileHead(working, 1 << 20);
+                const QByteArray bytes = sys::readFileHead(working, 1 << 20);
                 if (working.endsWith(".wav"))
-                    (void)platform::decodeWav(working, bytes);
+                    (void)audio::decodeWav(working, bytes);
                 else
-                    (void)platform::readMidiTiming(bytes);
+                    (void)codec::readMidiTiming(bytes);
             }
-        } catch (const platform::IoError&) {
+        } catch (const sys::IoError&) {
         } catch (const Ended&) {
             return 0;
         }

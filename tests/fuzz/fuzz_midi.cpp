@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (auto timing = platform::readMidiTiming(bytes))
+    if (auto timing = codec::readMidiTiming(bytes))
         (void)timing->ticksToMs(timing->totalTicks / 2);
     return 0;
 }

@@ -12,24 +12,24 @@ namespace {
 
 void resume(const TSavedGame& g)
 {
-    if (!savedgame::figureFits(g))
+    if (!codec::savedgame::figureFits(g))
         return;  // refused as damaged
     TGameState s;
     GameOptions options;
-    savedgame::resume(g, s, options);
+    codec::savedgame::resume(g, s, options);
     s.NextHidden = options.ShowNextFigure ? 0 : 1;
     s.FigColor = PlainColour;
     s.DropHeld = true;  // every fall step scores too
     FCopy(s);
-    cycle::placeResumedFigure(s);
+    rules::cycle::placeResumedFigure(s);
     FDraw(s);
     RandomEngine random(1);
-    (void)cycle::interval(s);
+    (void)rules::cycle::interval(s);
     for (int step = 0; step < 200; ++step) {
-        if (cycle::tick(s, options, random, {}, {}).kind == cycle::TickOutcome::Kind::GameOver)
+        if (rules::cycle::tick(s, options, random, {}, {}).kind == rules::cycle::TickOutcome::Kind::GameOver)
             break;
         s.DropHeld = true;
-        (void)cycle::interval(s);
+        (void)rules::cycle::interval(s);
     }
 }
 
@@ -38,12 +38,12 @@ void resume(const TSavedGame& g)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const auto& row : top10::decodeRows(bytes))
-        (void)top10::hasMarker(row);
-    if (bytes.size() >= settings::RecordSize)
-        (void)settings::decode(bytes);
-    if (bytes.size() >= savedgame::RecordSize)
-        if (const TSavedGame g = savedgame::decode(bytes); savedgame::playable(g))
+    for (const auto& row : codec::top10::decodeRows(bytes))
+        (void)codec::top10::hasMarker(row);
+    if (bytes.size() >= codec::settings::RecordSize)
+        (void)codec::settings::decode(bytes);
+    if (bytes.size() >= codec::savedgame::RecordSize)
+        if (const TSavedGame g = codec::savedgame::decode(bytes); codec::savedgame::playable(g))
             resume(g);
     return 0;
 }

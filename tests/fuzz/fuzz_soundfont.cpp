@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t p = 0; p < 128; ++p)
         programs[p] = (data[0] >> (p % 8)) & 1;
     const QByteArrayView font(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (const auto cut = platform::cutSoundFont(font, programs)) {
-        const auto again = platform::cutSoundFont(cut->bytes, programs);
+    if (const auto cut = codec::cutSoundFont(font, programs)) {
+        const auto again = codec::cutSoundFont(cut->bytes, programs);
         if (!again || again->bytes != cut->bytes)
             std::abort();
     }

@@ -17,11 +17,11 @@ fluid_synth_t* makeSynth()
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", platform::OutputRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", audio::OutputRate);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    const QString font = platform::AudioEngine::soundFontPath();
+    const QString font = audio::AudioEngine::soundFontPath();
     if (synth && !font.isEmpty())
         fluid_synth_sfload(synth, font.toLocal8Bit().constData(), 1);
     return synth;
@@ -29,9 +29,9 @@ fluid_synth_t* makeSynth()
 
 void render(fluid_synth_t* synth, fluid_player_t* player, int blocks)
 {
-    static float left[platform::OutputBufferFrames], right[platform::OutputBufferFrames];
+    static float left[audio::OutputBufferFrames], right[audio::OutputBufferFrames];
     for (int i = 0; i < blocks; ++i) {
-        fluid_synth_write_float(synth, platform::OutputBufferFrames, left, 0, 1, right, 0, 1);
+        fluid_synth_write_float(synth, audio::OutputBufferFrames, left, 0, 1, right, 0, 1);
         (void)fluid_player_get_current_tick(player);
     }
 }
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fluid_synth_t* synth = makeSynth();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (!synth || !platform::readMidiTiming(bytes))
+    if (!synth || !codec::readMidiTiming(bytes))
         return 0;
     fluid_player_t* player = new_fluid_player(synth);
     if (player && fluid_player_add_mem(player, data, size) == FLUID_OK) {

@@ -40,7 +40,7 @@ inline QString errorBoxLine(const QString& text)
 #define ZINTRA_GUI_TEST_MAIN(TestClass)                  \
     int main(int argc, char** argv)                      \
     {                                                    \
-        platform::Application app(argc, argv);           \
+        desktop::Application app(argc, argv);           \
         TestClass test;                                  \
         QTEST_SET_MAIN_SOURCE_PATH                       \
         return QTest::qExec(&test, argc, argv);          \

@@ -25,18 +25,18 @@ public:
     ModalHelper() : scope_(answering(this)) {}
 
     // Answers to the next modal windows, in order; a window with no answer queued is closed.
-    std::deque<std::function<void(platform::Form*)>> formAnswers;
-    std::deque<platform::MsgResult> boxAnswers;
+    std::deque<std::function<void(desktop::Form*)>> formAnswers;
+    std::deque<desktop::MsgResult> boxAnswers;
     QStringList shownForms;
-    QList<platform::MessageBoxInfo> boxes;
+    QList<desktop::MessageBoxInfo> boxes;
 
 private:
     // The seams in force (the headless driver's, say) with windows and boxes
     // answered here; the previous ones come back when the helper goes.
-    static platform::Seams answering(ModalHelper* self)
+    static sys::Seams answering(ModalHelper* self)
     {
-        platform::Seams seams = platform::seams();
-        seams.modal = [self](platform::Form* form) {
+        sys::Seams seams = sys::seams();
+        seams.modal = [self](desktop::Form* form) {
             auto& shownForms = self->shownForms;
             auto& formAnswers = self->formAnswers;
             shownForms << form->caption();
@@ -48,19 +48,19 @@ private:
             formAnswers.pop_front();
             answer(form);
         };
-        seams.messageBox = [self](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+        seams.messageBox = [self](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
             auto& boxes = self->boxes;
             auto& boxAnswers = self->boxAnswers;
             boxes.push_back(box);
             if (boxAnswers.empty())
-                return box.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
+                return box.buttons == desktop::MsgButtons::YesNo ? desktop::MsgResult::Yes : desktop::MsgResult::Ok;
             const auto answer = boxAnswers.front();
             boxAnswers.pop_front();
             return answer;
         };
         return seams;
     }
-    platform::ScopedSeams scope_;
+    sys::ScopedSeams scope_;
 
 public:
 

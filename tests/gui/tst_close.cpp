@@ -32,17 +32,17 @@ void TestClose::orderOfStartAndClose()
     guitest::enterWorkDir(dir);
     WavCounter = 0;  // each test is a run of its own: the sounds go to wav0..wav4
     QStringList events;
-    platform::Seams seams = platform::seams();
-    seams.fileFault = [&events](platform::FileOp op, const QString& name) -> std::optional<QString> {
-        if (op == platform::FileOp::Write)
+    sys::Seams seams = sys::seams();
+    seams.fileFault = [&events](sys::FileOp op, const QString& name) -> std::optional<QString> {
+        if (op == sys::FileOp::Write)
             events << "write " + name;
-        else if (op == platform::FileOp::Remove)
+        else if (op == sys::FileOp::Remove)
             events << "remove " + name;
         return std::nullopt;
     };
-    seams.players = [&events](const platform::MediaPlayer& p, const char* op) { events << p.name() + ' ' + op; };
-    platform::ScopedSeams recorder(std::move(seams));
-    sim::Driver driver(*platform::Application::instance());
+    seams.players = [&events](const audio::MediaPlayer& p, const char* op) { events << p.name() + ' ' + op; };
+    sys::ScopedSeams recorder(std::move(seams));
+    sim::Driver driver(*desktop::Application::instance());
     const QStringList pictures(12, QStringLiteral("write zinazin.bmp"));  // cells 0..7, flag, title, TOP10, pause
     QCOMPARE(events, (QStringList{"write zinazin.bmp", "write zintra.ico", "write mid1.mid", "write wav0.wav",
                                  "write wav1.wav", "write wav2.wav", "write wav3.wav", "write wav4.wav",
@@ -62,14 +62,14 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     WavCounter = 0;
-    sim::Driver driver(*platform::Application::instance());
+    sim::Driver driver(*desktop::Application::instance());
     QVERIFY(fmGame->sound.mpMidi.isOpen());
     QVERIFY(QFile::remove("mid1.mid"));
     QVERIFY(QFile::exists("wav4.wav"));
     QStringList ops;
-    platform::Seams seams = platform::seams();
-    seams.players = [&](const platform::MediaPlayer& p, const char* op) { ops << p.name() + ' ' + op; };
-    platform::ScopedSeams recorder(std::move(seams));
+    sys::Seams seams = sys::seams();
+    seams.players = [&](const audio::MediaPlayer& p, const char* op) { ops << p.name() + ' ' + op; };
+    sys::ScopedSeams recorder(std::move(seams));
     fmGame->sound.EffectsOn = 0;  // the closing sound plays with effects off too
     fmGame->close();
     QCOMPARE(ops, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
@@ -96,24 +96,24 @@ void TestClose::settingsWriteFailureKeepsOldFile()
     guitest::enterWorkDir(dir);
     TSettingsRecord record;
     record.BossTitle = QStringLiteral("Kept");
-    const QByteArray old = settings::encode(record);
+    const QByteArray old = codec::settings::encode(record);
     QFile f("zintra.zin");
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(old);
     f.close();
     QStringList shown;
-    sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
+    sim::Driver driver(*desktop::Application::instance(), [&](const QString& line) { shown << line; });
     if (realFailure) {
         fixtures::FileSizeLimit limit(100);
         fmGame->close();
     } else {
-        platform::Seams seams = platform::seams();
-        seams.fileFault = [](platform::FileOp op, const QString& name) -> std::optional<QString> {
-            if (op == platform::FileOp::Write && name == "zintra.zin")
+        sys::Seams seams = sys::seams();
+        seams.fileFault = [](sys::FileOp op, const QString& name) -> std::optional<QString> {
+            if (op == sys::FileOp::Write && name == "zintra.zin")
                 return QStringLiteral("No space left on device");
             return std::nullopt;
         };
-        platform::ScopedSeams scope(std::move(seams));
+        sys::ScopedSeams scope(std::move(seams));
         fmGame->close();
     }
     QCOMPARE(shown, QStringList{guitest::errorBoxLine("") + message});

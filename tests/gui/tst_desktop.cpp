@@ -49,7 +49,7 @@ private:
 void TestDesktop::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
+    driver_ = std::make_unique<sim::Driver>(*desktop::Application::instance());
     // an icon file of our own for the disguise
     QFile::copy(ExpandFile("zinico.bmp"), "sheet.ico");
     QImage(32, 32, QImage::Format_RGB32).save("sheet.png", "PNG");
@@ -79,7 +79,7 @@ void TestDesktop::disguise()
     QFETCH(QString, iconFile);
     QFETCH(QString, minimisedTitle);
     QFETCH(bool, iconChanges);
-    auto* app = platform::Application::instance();
+    auto* app = desktop::Application::instance();
     fmBoss->cbEnabled->setChecked(enabled);
     fmBoss->eText->setText(title);
     fmBoss->eName->setText(iconFile);
@@ -148,7 +148,7 @@ void TestDesktop::aboutWindow()
     guitest::ModalHelper helper;
     bool closeHadFocus = false;
     QImage flag;
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         closeHadFocus = fmAbout->focusWidget() == fmAbout->bbClose;
         flag = fmAbout->pbFlag->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QTest::keyClick(fmAbout->bbClose, Qt::Key_Return);
@@ -200,7 +200,7 @@ void TestDesktop::aboutLinksFollowTheMouse()
         styles << QStringLiteral("%1%2").arg(fmAbout->lbWWW->font().underline() ? "W" : "w",
                                            fmAbout->lbEMail->font().underline() ? "M" : "m");
     };
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         // Real events through the window, routed to the control under the mouse.
         QWindow* window = fmAbout->windowHandle();
         auto at = [](QWidget* w, QPoint p) { return w->mapTo(fmAbout, p); };
@@ -242,11 +242,11 @@ void TestDesktop::aboutLinksFollowTheMouse()
 void TestDesktop::bossKeyFromADialog()
 {
     // Backspace hides the game from any of its windows; in an edit field it edits.
-    auto* app = platform::Application::instance();
+    auto* app = desktop::Application::instance();
     fmBoss->cbEnabled->setChecked(false);
     guitest::ModalHelper helper;
     bool minimisedFromAbout = false;
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         QTest::keyClick(fmAbout->bbClose, Qt::Key_Backspace);
         QCoreApplication::processEvents();
         minimisedFromAbout = app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized);
@@ -259,7 +259,7 @@ void TestDesktop::bossKeyFromADialog()
 
     fmBoss->eText->setText(QStringLiteral("Report"));
     fmBoss->cbEnabled->setChecked(true);  // the title field takes input
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         fmBoss->eText->setFocus();
         fmBoss->eText->end(false);
         QTest::keyClick(fmBoss->eText, Qt::Key_Backspace);
@@ -275,10 +275,10 @@ void TestDesktop::aMinimisedDialogTakesTheGame()
 {
     // A dialog minimised by the window manager's own button minimises the
     // whole game, as the boss key does, and brings it back with itself.
-    auto* app = platform::Application::instance();
+    auto* app = desktop::Application::instance();
     guitest::ModalHelper helper;
     bool gameWent = false, gameCame = false;
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         fmAbout->setWindowState(fmAbout->windowState() | Qt::WindowMinimized);
         QTest::qWait(20);
         gameWent = app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized);

@@ -19,9 +19,9 @@
 
 namespace {
 
-class DemoForm : public platform::Form {
+class DemoForm : public desktop::Form {
 public:
-    DemoForm() : Form({platform::Frame::Captioned, true, true})
+    DemoForm() : Form({desktop::Frame::Captioned, true, true})
     {
         setClientSize(251, 340);
         ok = new QPushButton("OK", client());
@@ -32,7 +32,7 @@ public:
     }
     void FormCreate() override
     {
-        new platform::TMSOfficeCaption(this);
+        new desktop::TMSOfficeCaption(this);
         setCaption(QStringLiteral("Demo"));
     }
     void FormActivate() override { tag = 1; }
@@ -69,7 +69,7 @@ private slots:
 void TestForms::geometry()
 {
     DemoForm form;
-    platform::runCreate(&form);
+    desktop::runCreate(&form);
     QCOMPARE(form.outerSize(), QSize(257, 370));
     QCOMPARE(form.clientSize(), QSize(251, 340));
     QCOMPARE(form.client()->pos(), QPoint(3, 27));
@@ -97,13 +97,13 @@ void TestForms::centring()
     QFETCH(QSize, screen);
     QFETCH(QSize, outer);
     QFETCH(QPoint, position);
-    QCOMPARE(platform::Form::centredPosition(screen, outer), position);
+    QCOMPARE(desktop::Form::centredPosition(screen, outer), position);
 }
 
 void TestForms::captionBarPixels()
 {
     DemoForm form;
-    platform::runCreate(&form);
+    desktop::runCreate(&form);
     form.setWindowIcon(QIcon());
     form.setCaption(QString());
     form.show();
@@ -118,9 +118,9 @@ void TestForms::captionBarPixels()
             ++bands;
     const int lastBandStart = 63 * 251 / 64;
     QCOMPARE(bar.pixelColor(lastBandStart - 1, 1),
-             platform::TMSOfficeCaption::bandColour(Qt::red, highlight, 62));
+             desktop::TMSOfficeCaption::bandColour(Qt::red, highlight, 62));
     QVERIFY2(bands >= 50 && bands <= 64, qPrintable(QString::number(bands)));
-    QCOMPARE(platform::TMSOfficeCaption::bandColour(Qt::red, highlight, 63), highlight);
+    QCOMPARE(desktop::TMSOfficeCaption::bandColour(Qt::red, highlight, 63), highlight);
     // the same look when the window is not active
     form.hide();
     QCOMPARE(form.captionBar()->grab().toImage().pixelColor(0, 12), QColor(Qt::red));
@@ -129,7 +129,7 @@ void TestForms::captionBarPixels()
 void TestForms::longCaptionIsElided()
 {
     DemoForm form;
-    platform::runCreate(&form);
+    desktop::runCreate(&form);
     form.show();
     form.setCaption(QString(200, 'W'));
     const QImage withText = form.captionBar()->grab().toImage();
@@ -147,9 +147,9 @@ void TestForms::modalShowingAndTag()
 {
     guitest::ModalHelper helper;
     DemoForm form;
-    platform::runCreate(&form);
+    desktop::runCreate(&form);
     bool activatedBeforeAnswer = false;
-    helper.formAnswers.push_back([&](platform::Form* f) {
+    helper.formAnswers.push_back([&](desktop::Form* f) {
         activatedBeforeAnswer = f->tag == 1 && f->isVisible() && f->isModalShowing();
         static_cast<DemoForm*>(f)->ok->click();
     });
@@ -167,14 +167,14 @@ void TestForms::timersTickInsideModalWindows()
 {
     guitest::ModalHelper helper;
     DemoForm form;
-    platform::runCreate(&form);
-    platform::Timer timer(5);
+    desktop::runCreate(&form);
+    desktop::Timer timer(5);
     int ticks = 0;
     timer.onTimer = [&] {
         if (++ticks == 3)
             form.close();
     };
-    helper.formAnswers.push_back([&](platform::Form*) { timer.setEnabled(true); });
+    helper.formAnswers.push_back([&](desktop::Form*) { timer.setEnabled(true); });
     form.showModal();
     QCOMPARE(ticks, 3);
 }
@@ -202,10 +202,10 @@ void TestForms::keyFolding()
     QFETCH(int, downs);
     QFETCH(int, ups);
     QFETCH(int, upsAtOnce);
-    platform::KeyFolder folder;
+    desktop::KeyFolder folder;
     int down = 0, up = 0;
-    folder.onKeyDown = [&](int& key, platform::TShiftState) { down += key == platform::VK_SPACE; };
-    folder.onKeyUp = [&](int& key, platform::TShiftState) { up += key == platform::VK_SPACE; };
+    folder.onKeyDown = [&](int& key, desktop::TShiftState) { down += key == desktop::VK_SPACE; };
+    folder.onKeyUp = [&](int& key, desktop::TShiftState) { up += key == desktop::VK_SPACE; };
     for (const QString& e : events.split(' ')) {
         const bool press = e[0].toLower() == 'p';
         const bool repeat = e[0].isUpper();
@@ -220,8 +220,8 @@ void TestForms::keyFolding()
     QTRY_COMPARE(up, ups);  // the held-back release is delivered
     QCOMPARE(down, downs);
     QCOMPARE(up, ups);
-    QCOMPARE(platform::virtualKey(Qt::Key_F10), 121);
-    QCOMPARE(platform::shiftState(Qt::AltModifier | Qt::ShiftModifier), platform::ssAlt | platform::ssShift);
+    QCOMPARE(desktop::virtualKey(Qt::Key_F10), 121);
+    QCOMPARE(desktop::shiftState(Qt::AltModifier | Qt::ShiftModifier), desktop::ssAlt | desktop::ssShift);
 }
 
 void TestForms::errorBoundary_data()
@@ -240,21 +240,21 @@ void TestForms::errorBoundary()
     // goes on; the statement after the throw never runs.
     QFETCH(QString, source);
     guitest::ModalHelper helper;
-    platform::Application::instance()->setTitle(version::ProgramTitle);
+    desktop::Application::instance()->setTitle(version::ProgramTitle);
     bool after = false;
     auto failing = [&after, source] {
         if (source == "memory")
             throw std::bad_alloc();
-        throw platform::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
+        throw sys::IoError(QStringLiteral("Disk full"), QStringLiteral("zintra.top"));
         after = true;
     };
     QPushButton button;
-    platform::Timer timer(10);
+    desktop::Timer timer(10);
     if (source == "direct" || source == "memory") {
-        platform::runHandler(failing);
+        desktop::runHandler(failing);
     } else if (source == "click" || source == "bare") {
         if (source == "click")
-            platform::connectHandler(&button, &QPushButton::clicked, &button, failing);
+            desktop::connectHandler(&button, &QPushButton::clicked, &button, failing);
         else
             QObject::connect(&button, &QPushButton::clicked, failing);
         button.show();
@@ -287,7 +287,7 @@ void TestForms::fileDialogKeepsCurrentDirectory()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     const QString before = QDir::currentPath();
-    platform::OpenDialog dialog{QStringLiteral("Select file for play..."),
+    desktop::OpenDialog dialog{QStringLiteral("Select file for play..."),
                                 QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid")};
     guitest::ModalHelper::answerFileDialog(confirm ? std::optional<QString>(dir.filePath("music/song")) : std::nullopt);
     const auto chosen = dialog.execute();
@@ -297,12 +297,12 @@ void TestForms::fileDialogKeepsCurrentDirectory()
         QCOMPARE(*chosen, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());  // the default extension added
 
     // A dialog that moves the current directory while browsing leaves it as it was.
-    platform::Seams seams = platform::seams();
-    seams.fileDialog = [](const platform::OpenDialog&) -> std::optional<std::optional<QString>> {
+    sys::Seams seams = sys::seams();
+    seams.fileDialog = [](const desktop::OpenDialog&) -> std::optional<std::optional<QString>> {
         QDir::setCurrent("music");
         return std::optional<QString>(QStringLiteral("song.mid"));
     };
-    std::optional<platform::ScopedSeams> scope(std::in_place, std::move(seams));
+    std::optional<sys::ScopedSeams> scope(std::in_place, std::move(seams));
     const auto moved = dialog.execute();
     scope.reset();
     QCOMPARE(QDir::currentPath(), before);
@@ -330,7 +330,7 @@ void TestForms::filtersShownAsGiven()
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, patterns);
-    platform::OpenDialog dialog{QStringLiteral("Pick"), filter, QString()};
+    desktop::OpenDialog dialog{QStringLiteral("Pick"), filter, QString()};
     QStringList seen;
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [&seen, poll] {
@@ -358,7 +358,7 @@ void TestForms::aTypedNameThatDoesNotExistIsHandedBack()
 {
     // The caller says "File not found" in its own words; the dialog does not refuse it.
     QTemporaryDir dir;
-    platform::OpenDialog dialog{QStringLiteral("Open"), QStringLiteral("Zintra TOP10 files (*.top)|*.top"), QString()};
+    desktop::OpenDialog dialog{QStringLiteral("Open"), QStringLiteral("Zintra TOP10 files (*.top)|*.top"), QString()};
     guitest::ModalHelper::answerFileDialog(dir.filePath("nowhere.top"));
     const auto chosen = dialog.execute();
     QVERIFY(chosen);
@@ -367,7 +367,7 @@ void TestForms::aTypedNameThatDoesNotExistIsHandedBack()
 
 void TestForms::defaultExtension()
 {
-    platform::OpenDialog dialog;
+    desktop::OpenDialog dialog;
     dialog.defaultExtension = QStringLiteral("ico");
     QCOMPARE(dialog.withDefaultExtension("/a/b/sheet"), QStringLiteral("/a/b/sheet.ico"));
     QCOMPARE(dialog.withDefaultExtension("/a/b/sheet.png"), QStringLiteral("/a/b/sheet.png"));
@@ -394,7 +394,7 @@ void TestForms::frameBevelIsAGroove()
     QFETCH(QString, colour);
     QWidget parent;
     parent.resize(40, 20);
-    auto* bevel = new platform::Bevel(&parent, platform::BevelShape::Frame);
+    auto* bevel = new desktop::Bevel(&parent, desktop::BevelShape::Frame);
     bevel->setGeometry(0, 0, 20, 10);
     const QImage image = parent.grab().toImage();
     const QPalette& pal = bevel->palette();
@@ -407,7 +407,7 @@ void TestForms::captionedBorderIsRaised()
 {
     // The 3-pixel border: light outside on the top and left, dark outside on
     // the right and bottom, on the window's own last column and row.
-    platform::Form form({platform::Frame::Captioned, false, false});
+    desktop::Form form({desktop::Frame::Captioned, false, false});
     form.setClientSize(100, 60);
     const QImage image = form.grab().toImage();
     const int w = image.width(), h = image.height();

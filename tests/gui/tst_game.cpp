@@ -70,13 +70,13 @@ void TestGame::startGame(int current, int next, const QStringList& options)
 void TestGame::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+    driver_ = std::make_unique<sim::Driver>(*desktop::Application::instance(),
                                             [this](const QString& line) { output_ << line; });
 }
 
 void TestGame::init()
 {
-    QFile::remove(top10::FileName);
+    QFile::remove(codec::top10::FileName);
 }
 
 void TestGame::fourRowsScore_data()
@@ -431,7 +431,7 @@ void TestGame::altEnterCentres()
     fmGame->move(3, 5);
     run({"key Alt+Enter"});
     const QSize screen = fmGame->screen()->geometry().size();
-    QCOMPARE(fmGame->pos(), platform::Form::centredPosition(screen, QSize(257, 370)));
+    QCOMPARE(fmGame->pos(), desktop::Form::centredPosition(screen, QSize(257, 370)));
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);
 }
 
@@ -455,12 +455,12 @@ void TestGame::realKeyEventsReachTheGame()
     startGame(0, 0);
     fmGame->move(3, 5);
     QTest::keyClick(fmGame, Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(fmGame->pos(), platform::Form::centredPosition(fmGame->screen()->geometry().size(), QSize(257, 370)));
+    QCOMPARE(fmGame->pos(), desktop::Form::centredPosition(fmGame->screen()->geometry().size(), QSize(257, 370)));
     QVERIFY(!fmGame->GameState.Paused);
     QTest::keyClick(fmGame, Qt::Key_Tab);  // no focus move, nothing happens
     QTest::keyClick(fmGame, Qt::Key_Left);
     QCOMPARE(fmGame->GameState.FigCol, 2);
-    auto* app = platform::Application::instance();
+    auto* app = desktop::Application::instance();
     QTest::keyClick(fmGame, Qt::Key_Backspace);
     QVERIFY(app->isMinimized());
     QVERIFY(fmGame->windowState() & Qt::WindowMinimized);

@@ -21,19 +21,19 @@ void TestNoSound::noDevice()
     guitest::enterWorkDir(dir);
     QStringList shown;
     QList<bool> beeps;
-    sim::Driver driver(*platform::Application::instance(), [&](const QString& line) { shown << line; });
+    sim::Driver driver(*desktop::Application::instance(), [&](const QString& line) { shown << line; });
     // The driver prints every box; the beep is seen through our own seam on top.
     QCOMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
     QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
 
-    platform::Seams seams = platform::seams();
-    seams.messageBox = [&](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+    sys::Seams seams = sys::seams();
+    seams.messageBox = [&](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
         shown << box.caption + ": " + box.text;
         beeps << box.beep;
-        return platform::MsgResult::Ok;
+        return desktop::MsgResult::Ok;
     };
-    platform::ScopedSeams scope(std::move(seams));
+    sys::ScopedSeams scope(std::move(seams));
     shown.clear();
     QVERIFY(!driver.run("key F8"));
     QVERIFY(!driver.run("key F9"));

@@ -40,7 +40,7 @@ private:
 void TestSaveGame::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance());
+    driver_ = std::make_unique<sim::Driver>(*desktop::Application::instance());
 }
 
 // Saves through the game's command: the chooser's slot button, then the name
@@ -48,8 +48,8 @@ void TestSaveGame::initTestCase()
 void TestSaveGame::save(int slot, const std::optional<QString>& name)
 {
     guitest::ModalHelper helper;
-    helper.formAnswers.push_back([slot](platform::Form*) { fmLoadSave->bbSave[size_t(slot - 1)]->click(); });
-    helper.formAnswers.push_back([name](platform::Form*) {
+    helper.formAnswers.push_back([slot](desktop::Form*) { fmLoadSave->bbSave[size_t(slot - 1)]->click(); });
+    helper.formAnswers.push_back([name](desktop::Form*) {
         if (!name) {
             fmSavedName->bbCancel->click();
             return;
@@ -72,7 +72,7 @@ void TestSaveGame::saveThenLoad()
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);  // resumed after the save
     QCOMPARE(fmGame->GameState.Glass, glass);                   // the figure is back in the glass
 
-    const TSavedGame stored = savedgame::decode(guitest::readAll("zintra3.sav"));
+    const TSavedGame stored = codec::savedgame::decode(guitest::readAll("zintra3.sav"));
     QCOMPARE(stored.Name, QByteArray("Evening game"));
     QCOMPARE(stored.FigRow, row - 1);
     QCOMPARE(stored.Interval, 1485);
@@ -84,7 +84,7 @@ void TestSaveGame::saveThenLoad()
     QVERIFY(!driver_->runScript({"option colors on", "option dropkey off", "new 0 0", "tick 2"}));
     guitest::ModalHelper helper;
     QString captionShown;
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         captionShown = fmLoadSave->bbSave[2]->text();
         fmLoadSave->bbSave[2]->click();
     });
@@ -104,7 +104,7 @@ void TestSaveGame::saveThenLoad()
 
     // The chooser shows the slot empty again.
     guitest::ModalHelper again;
-    again.formAnswers.push_back([&](platform::Form*) {
+    again.formAnswers.push_back([&](desktop::Form*) {
         captionShown = fmLoadSave->bbSave[2]->text();
         fmLoadSave->bbCancel->click();
     });
@@ -138,15 +138,15 @@ void TestSaveGame::names()
         QVERIFY(!QFile::exists("zintra5.sav"));
         return;
     }
-    QCOMPARE(savedgame::decode(guitest::readAll("zintra5.sav")).Name, stored);
+    QCOMPARE(codec::savedgame::decode(guitest::readAll("zintra5.sav")).Name, stored);
     // The chooser shows the name as stored and offers it again as typed.
     guitest::ModalHelper helper;
     QString buttonText, offered;
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         buttonText = fmLoadSave->bbSave[4]->text();
         fmLoadSave->bbSave[4]->click();
     });
-    helper.formAnswers.push_back([&](platform::Form*) {
+    helper.formAnswers.push_back([&](desktop::Form*) {
         offered = fmSavedName->edGameName->text();
         fmSavedName->bbCancel->click();
     });
@@ -161,7 +161,7 @@ void TestSaveGame::loadingAnEmptySlotChangesNothing()
     QVERIFY(!driver_->runScript({"new 0 0", "tick 2"}));
     const auto glass = fmGame->GameState.Glass;
     guitest::ModalHelper helper;
-    helper.formAnswers.push_back([](platform::Form*) { fmLoadSave->bbSave[0]->click(); });
+    helper.formAnswers.push_back([](desktop::Form*) { fmLoadSave->bbSave[0]->click(); });
     fmGame->sbLoadClick();
     QVERIFY(helper.boxes.isEmpty());
     QCOMPARE(fmGame->GameState.Glass, glass);
@@ -193,7 +193,7 @@ void TestSaveGame::valuesPlayCannotProduce()
     TSavedGame g = playableGame();
     if (field == "row")
         g.FigRow = std::int32_t(value);
-    const QByteArray bytes = savedgame::encode(g);
+    const QByteArray bytes = codec::savedgame::encode(g);
     QFile f("zintra2.sav");
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
@@ -226,7 +226,7 @@ void TestSaveGame::resumeUnderAnOverhangKeepsTheCells()
     g.Glass[3 * GlassRows + 4] = 2;
     QFile f("zintra3.sav");
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(savedgame::encode(g));
+    f.write(codec::savedgame::encode(g));
     f.close();
     QVERIFY(!driver_->runScript({"key F12", "load 3"}));
     const TGameState& s = fmGame->GameState;
@@ -251,7 +251,7 @@ void TestSaveGame::scoreStopsAtTheLargestValue()
     g.Score = INT_MAX - 5;
     QFile f("zintra4.sav");
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(savedgame::encode(g));
+    f.write(codec::savedgame::encode(g));
     f.close();
     QVERIFY(!driver_->runScript({"key F12", "option dropkey off", "load 4", "key Space", "tick 20"}));
     QCOMPARE(fmGame->GameState.Score, INT_MAX);
@@ -264,7 +264,7 @@ void TestSaveGame::failedSaveKeepsTheSlot()
     // game that was in the slot is still there, byte for byte.
     QVERIFY(!driver_->runScript({"key F12", "new 0 0", "tick 2", "save 1 First"}));
     const QByteArray first = guitest::readAll("zintra1.sav");
-    QCOMPARE(first.size(), savedgame::RecordSize);
+    QCOMPARE(first.size(), codec::savedgame::RecordSize);
     QStringList out;
     driver_->output = [&out](const QString& line) { out << line; };
     {

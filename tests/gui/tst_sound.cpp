@@ -38,7 +38,7 @@ private:
     QStringList run(const QStringList& script);
     void startGame(int current, int next);
     QTemporaryDir dir_;
-    std::optional<platform::ScopedSeams> recorder_;
+    std::optional<sys::ScopedSeams> recorder_;
     std::unique_ptr<sim::Driver> driver_;
     QStringList output_;
     QStringList ops_;
@@ -61,12 +61,12 @@ void TestSound::startGame(int current, int next)
 void TestSound::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    platform::Seams seams = platform::seams();
-    seams.players = [this](const platform::MediaPlayer& p, const char* op) {
+    sys::Seams seams = sys::seams();
+    seams.players = [this](const audio::MediaPlayer& p, const char* op) {
         ops_ << p.name() + ' ' + QString::fromLatin1(op);
     };
     recorder_.emplace(std::move(seams));
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+    driver_ = std::make_unique<sim::Driver>(*desktop::Application::instance(),
                                             [this](const QString& line) { output_ << line; });
     startOps_ = ops_;
 }
@@ -130,16 +130,16 @@ void TestSound::eventTable()
     fmGame->GameState.Score = 500;  // enough for a TOP10 entry when the game ends
 
     // The operations of those events, sent to the sound directly.
-    using Kind = cycle::TickOutcome::Kind;
+    using Kind = rules::cycle::TickOutcome::Kind;
     ops_.clear();
     for (const QString& event : events) {
-        GameSound& sound = fmGame->sound;
+        sound::GameSound& sound = fmGame->sound;
         if (event == "dropStarted")
             sound.dropStarted();
         else if (event.startsWith("landed "))
-            sound.ticked(cycle::TickOutcome{Kind::Landed, event.section(' ', 1).toInt(), false});
+            sound.ticked(rules::cycle::TickOutcome{Kind::Landed, event.section(' ', 1).toInt(), false});
         else if (event == "gameOver")
-            sound.ticked(cycle::TickOutcome{Kind::GameOver, 0, false});
+            sound.ticked(rules::cycle::TickOutcome{Kind::GameOver, 0, false});
         else if (event == "paused")
             sound.paused();
         else if (event == "resumed")

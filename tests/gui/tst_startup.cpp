@@ -100,7 +100,7 @@ void TestStartup::firstRunThenSecondRun()
     QCOMPARE(run.exitCode, 0);
     const QByteArray bytes = guitest::readAll(dir.filePath("zintra.zin"));
     QCOMPARE(bytes.size(), 532);
-    const TSettingsRecord r = settings::decode(bytes);
+    const TSettingsRecord r = codec::settings::decode(bytes);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QCOMPARE(r.Left, (screen.width() - 257) / 2);
     QCOMPARE(r.Top, (screen.height() - 370) / 2);
@@ -117,7 +117,7 @@ void TestStartup::firstRunThenSecondRun()
     // The second start takes the switches from the file: F8 toggled in the
     // second run is written back, the position stays.
     run = runSim(dir.path(), {"key F8", "key F10"});
-    const TSettingsRecord second = settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
+    const TSettingsRecord second = codec::settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
     QCOMPARE(second.EffectsOn, 0);
     QCOMPARE(second.Top, r.Top);
     QCOMPARE(second.Left, r.Left);
@@ -151,10 +151,10 @@ void TestStartup::storedPosition()
     r.BossTitle = "Spreadsheet";
     r.BossIconFile = "/nowhere/sheet.ico";
     r.BossEnabled = 1;  // written back as -1
-    writeFile(dir.filePath("zintra.zin"), settings::encode(r));
+    writeFile(dir.filePath("zintra.zin"), codec::settings::encode(r));
     const Run run = runSim(dir.path(), {"key F11", "key F10"});
     QCOMPARE(run.lines, QStringList{"window Boss options: Spreadsheet"});
-    const TSettingsRecord back = settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
+    const TSettingsRecord back = codec::settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
     // A window the player could not reach is centred instead.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint centred = screen.topLeft() + QPoint((screen.width() - 257) / 2, (screen.height() - 370) / 2);

@@ -92,13 +92,13 @@ QStringList TestTop10Gui::gameOver(int score)
 void TestTop10Gui::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    driver_ = std::make_unique<sim::Driver>(*platform::Application::instance(),
+    driver_ = std::make_unique<sim::Driver>(*desktop::Application::instance(),
                                             [this](const QString& line) { output_ << line; });
 }
 
 void TestTop10Gui::init()
 {
-    QFile::remove(top10::FileName);
+    QFile::remove(codec::top10::FileName);
 }
 
 void TestTop10Gui::gameOverEntersAndMarksOnce()
@@ -109,7 +109,7 @@ void TestTop10Gui::gameOverEntersAndMarksOnce()
     QCOMPARE(out[0], QStringLiteral("window FINAL: |Score: 500|Lines: 0|Level: 1"));
     QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
     QVERIFY(out[3].startsWith("window The table of records: >>Alice 500|<empty> 0|"));
-    QCOMPARE(guitest::readAll(top10::FileName), row("Alice", 500, 0, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
+    QCOMPARE(guitest::readAll(codec::top10::FileName), row("Alice", 500, 0, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
 
     // The mark shows only in the showing right after that game over.
     const QStringList again = run({"key F6"});
@@ -117,17 +117,17 @@ void TestTop10Gui::gameOverEntersAndMarksOnce()
     QVERIFY(again[0].startsWith("window The table of records: Alice 500|<empty> 0|"));
 
     // A score of 0 enters nowhere: the file is written back unchanged, no name asked.
-    const QByteArray before = guitest::readAll(top10::FileName);
+    const QByteArray before = guitest::readAll(codec::top10::FileName);
     const QStringList zero = gameOver(0);
     QCOMPARE(zero.size(), 2);
     QVERIFY(zero[1].startsWith("window The table of records: Alice 500|"));
-    QCOMPARE(guitest::readAll(top10::FileName), before);
+    QCOMPARE(guitest::readAll(codec::top10::FileName), before);
 
     // A 25-character name is stored as its first 20.
     run({"name ABCDEFGHIJKLMNOPQRSTUVWXY"});
     gameOver(700);
-    QCOMPARE(guitest::readAll(top10::FileName).left(36), row("ABCDEFGHIJKLMNOPQRST", 700, 0, 1998));
-    QCOMPARE(guitest::readAll(top10::FileName).mid(36, 36), row("Alice", 500, 0, 1998));
+    QCOMPARE(guitest::readAll(codec::top10::FileName).left(36), row("ABCDEFGHIJKLMNOPQRST", 700, 0, 1998));
+    QCOMPARE(guitest::readAll(codec::top10::FileName).mid(36, 36), row("Alice", 500, 0, 1998));
 }
 
 void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
@@ -136,16 +136,16 @@ void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
     // last landing left it; the reset after the table hides it.
     bool fieldShown = false;
     QRgb landedCell = 0;
-    platform::Seams seams = platform::seams();
+    sys::Seams seams = sys::seams();
     const auto driverModal = seams.modal;
-    seams.modal = [&](platform::Form* form) {
+    seams.modal = [&](desktop::Form* form) {
         if (form == fmFinal) {
             fieldShown = fmGame->pbField->isVisible();
             landedCell = fmGame->pbField->surface().pixel(3 * 18 + 9, 1 + 2 * 18 + 9);  // column 3, row 2
         }
         driverModal(form);
     };
-    platform::ScopedSeams scope(std::move(seams));
+    sys::ScopedSeams scope(std::move(seams));
     gameOver(0);
     QVERIFY(fieldShown);
     QVERIFY(landedCell != CellPictures[0].pixel(9, 9));
@@ -155,11 +155,11 @@ void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
 void TestTop10Gui::gameOverWithDamagedFile()
 {
     const QByteArray damaged = row("X", 10, 0, 0) + emptyRows(9);
-    writeFile(top10::FileName, damaged);
+    writeFile(codec::top10::FileName, damaged);
     const QStringList out = gameOver(500);
     QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
                                "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
-    QCOMPARE(guitest::readAll(top10::FileName), damaged);
+    QCOMPARE(guitest::readAll(codec::top10::FileName), damaged);
     QVERIFY(!fmGame->GameState.GameOn);
 }
 
@@ -173,12 +173,12 @@ void TestTop10Gui::tableDeletesDamagedFile_data()
 void TestTop10Gui::tableDeletesDamagedFile()
 {
     QFETCH(QByteArray, contents);
-    writeFile(top10::FileName, contents);
+    writeFile(codec::top10::FileName, contents);
     const QStringList out = run({"key F6"});
     QCOMPARE(out.mid(0, 2), (QStringList{"window TOP10: Error in Zintra TOP10 file. File deleted.",
                                          "window TOP10: Zintra TOP10 file not found. File recreated."}));
     QVERIFY(out.value(2).startsWith("window The table of records: <empty> 0|"));
-    QCOMPARE(guitest::readAll(top10::FileName), top10::encode(top10::freshTable()));
+    QCOMPARE(guitest::readAll(codec::top10::FileName), codec::top10::encode(codec::top10::freshTable()));
 }
 
 void TestTop10Gui::clear()
@@ -187,12 +187,12 @@ void TestTop10Gui::clear()
     for (int i = 0; i < 10; ++i)
         full += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
     full[30] = 'x';  // bytes of row 1 we never write stay as they were
-    writeFile(top10::FileName, full);
+    writeFile(codec::top10::FileName, full);
     run({"key F6"});
     output_.clear();
     fmTable->bbClearClick();
     QCOMPARE(output_, QStringList{"window TOP10: Clear. Are You sure?"});
-    const QByteArray after = guitest::readAll(top10::FileName);
+    const QByteArray after = guitest::readAll(codec::top10::FileName);
     QCOMPARE(after.left(36 * 3), full.left(36 * 3));
     QCOMPARE(after.mid(36 * 3), emptyRows(7));
     QVERIFY(fmTable->lbName->caption().startsWith("P0\rP1\rP2\r<empty>\r"));
@@ -219,7 +219,7 @@ void TestTop10Gui::association()
     QFETCH(QString, message);
     QFETCH(bool, changed);
     const QByteArray own = row("Alice", 500, 0, 1998) + emptyRows(9);
-    writeFile(top10::FileName, own);
+    writeFile(codec::top10::FileName, own);
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath("other.top");
     if (!other.isEmpty())
@@ -227,11 +227,11 @@ void TestTop10Gui::association()
     driver_->setFileAnswer(chosen);
     const QString cwd = QDir::currentPath();
     output_.clear();
-    platform::runHandler([] { fmTable->bbAddClick(); });  // the event boundary of a click
+    desktop::runHandler([] { fmTable->bbAddClick(); });  // the event boundary of a click
     driver_->setFileAnswer(std::nullopt);
     QCOMPARE(QDir::currentPath(), cwd);
     QVERIFY2(output_.size() >= 2 && output_.last().startsWith(message), qPrintable(output_.join('\n')));
-    const QByteArray after = guitest::readAll(top10::FileName);
+    const QByteArray after = guitest::readAll(codec::top10::FileName);
     if (changed)
         QCOMPARE(after, row("Bob", 800, 1, 1998) + row("Alice", 500, 0, 1998) + QByteArray(row("<empty>", 0, 0, 0)).repeated(8));
     else
@@ -267,22 +267,22 @@ void TestTop10Gui::unopenableTableIsKept()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     if (kind == "folder") {
-        QVERIFY(QDir().mkdir(top10::FileName));
+        QVERIFY(QDir().mkdir(codec::top10::FileName));
     } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(top10::FileName).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(codec::top10::FileName).constData(), 0600), 0);
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads a file without read permission");
-        writeFile(top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
-        QVERIFY(QFile::setPermissions(top10::FileName, QFileDevice::WriteOwner));
+        writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+        QVERIFY(QFile::setPermissions(codec::top10::FileName, QFileDevice::WriteOwner));
     }
     const QStringList out = gameOver(500);
     struct stat st;
-    const bool kept = ::lstat(QFile::encodeName(top10::FileName).constData(), &st) == 0
+    const bool kept = ::lstat(QFile::encodeName(codec::top10::FileName).constData(), &st) == 0
         && (kind == "folder" ? S_ISDIR(st.st_mode) : kind == "fifo" ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode));
-    QFile::setPermissions(top10::FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QDir().rmdir(top10::FileName);
-    QFile::remove(top10::FileName);
+    QFile::setPermissions(codec::top10::FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDir().rmdir(codec::top10::FileName);
+    QFile::remove(codec::top10::FileName);
     QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
                                guitest::errorBoxLine(error + ": zintra.top")}));
     QVERIFY(kept);
@@ -311,7 +311,7 @@ void TestTop10Gui::fullDiskKeepsTheTable()
     QByteArray own;
     for (int i = 0; i < 10; ++i)
         own += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
-    writeFile(top10::FileName, own);
+    writeFile(codec::top10::FileName, own);
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath("other.top");
     writeFile(other, row("Bob", 5000, 1, 1998) + emptyRows(9));
@@ -325,13 +325,13 @@ void TestTop10Gui::fullDiskKeepsTheTable()
             run({"key F6"});
             output_.clear();
             driver_->setFileAnswer(other);
-            platform::runHandler([&] { writer == "clear" ? fmTable->bbClearClick() : fmTable->bbAddClick(); });
+            desktop::runHandler([&] { writer == "clear" ? fmTable->bbClearClick() : fmTable->bbAddClick(); });
             driver_->setFileAnswer(std::nullopt);
             out = output_;
         }
     }
     QVERIFY2(out.last().startsWith(guitest::errorBoxLine("File too large: zintra.top")), qPrintable(out.join('\n')));
-    QCOMPARE(guitest::readAll(top10::FileName), own);
+    QCOMPARE(guitest::readAll(codec::top10::FileName), own);
     QCOMPARE(QDir().entryList({"zintra.top*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.top"});
     const QStringList later = run({"key F6"});
     QCOMPARE(later.size(), 1);
@@ -351,7 +351,7 @@ void TestTop10Gui::fullDiskWithoutTableAsksOnce()
     QCOMPARE(out[0], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
     QVERIFY2(out[1].startsWith(guitest::errorBoxLine("File too large: zintra.top")), qPrintable(out[1]));
     QCOMPARE(out[2].trimmed(), QStringLiteral("window The table of records:"));
-    QVERIFY(!QFile::exists(top10::FileName));
+    QVERIFY(!QFile::exists(codec::top10::FileName));
 }
 
 void TestTop10Gui::storedNamesShowOneRowEach()
@@ -359,7 +359,7 @@ void TestTop10Gui::storedNamesShowOneRowEach()
     // A carriage return or another control byte inside a stored name must not
     // start a new row of the name column: every name stays beside its score.
     // Names are text, never markup.
-    writeFile(top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
+    writeFile(codec::top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
                                    + row("<b>Eve", 700, 0, 5) + row("<img src=x>", 600, 0, 5) + emptyRows(6));
     const QStringList out = run({"key F6"});
     QCOMPARE(out.size(), 1);
@@ -398,20 +398,20 @@ void TestTop10Gui::readFailureIsNotAMissingFile()
     QFETCH(QString, file);
     QFETCH(QStringList, script);
     QFETCH(QStringList, shown);
-    writeFile(top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+    writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
     writeFile(QStringLiteral("zintra1.sav"), QByteArray(250, 'x'));
     const QByteArray before = guitest::readAll(file);
     run({"key F12"});
     fmGame->GameState = TGameState{};
     run({"option next on", "level 1", "new 0 0", "row 1 ....1...", "row 2 ...1...."});
     fmGame->GameState.Score = 500;
-    platform::Seams seams = platform::seams();
-    seams.fileFault = [file](platform::FileOp op, const QString& name) -> std::optional<QString> {
-        if (op == platform::FileOp::ReadData && name == file)
+    sys::Seams seams = sys::seams();
+    seams.fileFault = [file](sys::FileOp op, const QString& name) -> std::optional<QString> {
+        if (op == sys::FileOp::ReadData && name == file)
             return QStringLiteral("Input/output error");
         return std::nullopt;
     };
-    platform::ScopedSeams scope(std::move(seams));
+    sys::ScopedSeams scope(std::move(seams));
     QCOMPARE(run(script), shown);
     QCOMPARE(guitest::readAll(file), before);
     QFile::remove(QStringLiteral("zintra1.sav"));

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace content {
+namespace generator {
 
 struct Member {
     QString name;     // archive member name
@@ -53,4 +53,4 @@ QByteArray midiVariableLength(std::uint32_t value);       // a delta time or a l
 QByteArray midiTrackChunk(const QByteArray& body);         // "MTrk", length, body
 QByteArray midiHeaderChunk(int format, int tracks, int division);  // "MThd"
 
-}  // namespace content
+}  // namespace generator

@@ -8,7 +8,7 @@
 
 #include <QBuffer>
 
-namespace content {
+namespace generator {
 
 QByteArray bmpBytes(const QImage& image)
 {
@@ -21,8 +21,8 @@ QByteArray bmpBytes(const QImage& image)
 
 QByteArray icoBytes(const std::vector<QImage>& images)
 {
-    auto le16 = [](QByteArray& b, int v) { platform::appendLE16(b, std::uint16_t(v)); };
-    auto le32 = [](QByteArray& b, quint32 v) { platform::appendLE32(b, v); };
+    auto le16 = [](QByteArray& b, int v) { codec::appendLE16(b, std::uint16_t(v)); };
+    auto le32 = [](QByteArray& b, quint32 v) { codec::appendLE32(b, v); };
     std::vector<QByteArray> bodies;
     for (const QImage& source : images) {
         const QImage img = source.convertToFormat(QImage::Format_ARGB32);
@@ -78,19 +78,19 @@ QByteArray wavBytes(const std::vector<std::int16_t>& points, int rate)
     QByteArray pcm;
     pcm.reserve(qsizetype(points.size() * 2));
     for (const std::int16_t point : points)
-        platform::appendLE16(pcm, std::uint16_t(point));
+        codec::appendLE16(pcm, std::uint16_t(point));
     QByteArray wav("RIFF");
-    platform::appendLE32(wav, quint32(36 + pcm.size()));
+    codec::appendLE32(wav, quint32(36 + pcm.size()));
     wav += "WAVEfmt ";
-    platform::appendLE32(wav, 16);
-    platform::appendLE16(wav, 1);                // PCM
-    platform::appendLE16(wav, 1);                // mono
-    platform::appendLE32(wav, quint32(rate));
-    platform::appendLE32(wav, quint32(rate * 2));  // bytes per second
-    platform::appendLE16(wav, 2);                // block align
-    platform::appendLE16(wav, 16);               // bits per sample
+    codec::appendLE32(wav, 16);
+    codec::appendLE16(wav, 1);                // PCM
+    codec::appendLE16(wav, 1);                // mono
+    codec::appendLE32(wav, quint32(rate));
+    codec::appendLE32(wav, quint32(rate * 2));  // bytes per second
+    codec::appendLE16(wav, 2);                // block align
+    codec::appendLE16(wav, 16);               // bits per sample
     wav += "data";
-    platform::appendLE32(wav, quint32(pcm.size()));
+    codec::appendLE32(wav, quint32(pcm.size()));
     return wav + pcm;
 }
 
@@ -106,18 +106,18 @@ QByteArray midiVariableLength(std::uint32_t value)
 QByteArray midiTrackChunk(const QByteArray& body)
 {
     QByteArray out("MTrk");
-    platform::appendBE32(out, std::uint32_t(body.size()));
+    codec::appendBE32(out, std::uint32_t(body.size()));
     return out + body;
 }
 
 QByteArray midiHeaderChunk(int format, int tracks, int division)
 {
     QByteArray out("MThd");
-    platform::appendBE32(out, 6);
-    platform::appendBE16(out, std::uint16_t(format));
-    platform::appendBE16(out, std::uint16_t(tracks));
-    platform::appendBE16(out, std::uint16_t(division));
+    codec::appendBE32(out, 6);
+    codec::appendBE16(out, std::uint16_t(format));
+    codec::appendBE16(out, std::uint16_t(tracks));
+    codec::appendBE16(out, std::uint16_t(division));
     return out;
 }
 
-}  // namespace content
+}  // namespace generator

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace content {
+namespace generator {
 
 namespace {
 
@@ -176,4 +176,4 @@ QByteArray backgroundMusic()
     return file;
 }
 
-}  // namespace content
+}  // namespace generator

@@ -12,7 +12,7 @@
 #include <QRadialGradient>
 #include <array>
 
-namespace content {
+namespace generator {
 
 namespace {
 
@@ -130,7 +130,7 @@ QColor blockColour(int colour)
 
 QImage cellPicture(int colour)
 {
-    QImage image = canvas(member::CellSize.width(), member::CellSize.height());
+    QImage image = canvas(content::member::CellSize.width(), content::member::CellSize.height());
     QPainter p(&image);
     if (colour == 0)
         drawWell(p, image.rect());
@@ -141,7 +141,7 @@ QImage cellPicture(int colour)
 
 QImage splashPicture()
 {
-    QImage image = canvas(member::SplashSize.width(), member::SplashSize.height());
+    QImage image = canvas(content::member::SplashSize.width(), content::member::SplashSize.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -174,7 +174,7 @@ QImage splashPicture()
 
 QImage titlePicture()
 {
-    QImage image = canvas(member::TitleSize.width(), member::TitleSize.height());
+    QImage image = canvas(content::member::TitleSize.width(), content::member::TitleSize.height());
     QPainter p(&image);
     backgroundGradient(p, image.rect());
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -194,29 +194,29 @@ QImage titlePicture()
     const struct {
         const char* text;
         int top;  // of the counter or preview under the caption
-    } captions[] = {{"SCORE", layout::ScoreBevel.top()},
-                    {"LINES", layout::LinesBevel.top()},
-                    {"LEVEL", layout::LevelBevel.top()},
-                    {"NEXT", layout::Preview.top()}};
+    } captions[] = {{"SCORE", content::layout::ScoreBevel.top()},
+                    {"LINES", content::layout::LinesBevel.top()},
+                    {"LEVEL", content::layout::LevelBevel.top()},
+                    {"NEXT", content::layout::Preview.top()}};
     for (const auto& c : captions)
-        shadowText(p, QRect(layout::ScoreBevel.left(), c.top - layout::CaptionHeight, layout::ScoreBevel.width(), 15),
+        shadowText(p, QRect(content::layout::ScoreBevel.left(), c.top - content::layout::CaptionHeight, content::layout::ScoreBevel.width(), 15),
                    Qt::AlignHCenter | Qt::AlignVCenter, c.text, QColor(0xc8, 0xd4, 0xf0));
     // wells behind the counters and the preview
-    for (const QRect& counter : {layout::ScoreBevel, layout::LinesBevel, layout::LevelBevel, layout::Preview})
+    for (const QRect& counter : {content::layout::ScoreBevel, content::layout::LinesBevel, content::layout::LevelBevel, content::layout::Preview})
         p.fillRect(counter, QColor(0x0c, 0x10, 0x1c));
     // a calm plate behind the six command buttons
-    p.fillRect(layout::ButtonPlate, QColor(0x26, 0x31, 0x4f));
-    sunkenFrame(p, layout::ButtonPlate);
+    p.fillRect(content::layout::ButtonPlate, QColor(0x26, 0x31, 0x4f));
+    sunkenFrame(p, content::layout::ButtonPlate);
 
     // the playfield area: what shows through when no game runs
-    const QRect field = layout::Field;
+    const QRect field = content::layout::Field;
     drawWell(p, field);
     sunkenFrame(p, field.adjusted(-1, -1, 0, 0));
     p.setRenderHint(QPainter::Antialiasing, false);
-    drawShape(p, 4, QPoint(40, 120), layout::CellSize);
-    drawShape(p, 1, QPoint(22, 300), layout::CellSize);
-    drawShape(p, 0, QPoint(94, 282), layout::CellSize);
-    drawShape(p, 2, QPoint(4, 264), layout::CellSize);
+    drawShape(p, 4, QPoint(40, 120), content::layout::CellSize);
+    drawShape(p, 1, QPoint(22, 300), content::layout::CellSize);
+    drawShape(p, 0, QPoint(94, 282), content::layout::CellSize);
+    drawShape(p, 2, QPoint(4, 264), content::layout::CellSize);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font("Liberation Sans", 26, true, true));
     shadowText(p, QRect(4, 170, 144, 34), Qt::AlignHCenter | Qt::AlignVCenter, "ZINTRA", accent);
@@ -225,13 +225,13 @@ QImage titlePicture()
     p.setFont(font("Liberation Sans", 10, false));
     shadowText(p, QRect(4, 226, 144, 16), Qt::AlignHCenter | Qt::AlignVCenter, "F1 - help", QColor(0xc8, 0xd4, 0xf0));
     // the strip of the music controls
-    p.fillRect(layout::MusicStrip, QColor(0x0c, 0x10, 0x1c));
+    p.fillRect(content::layout::MusicStrip, QColor(0x0c, 0x10, 0x1c));
     return image;
 }
 
 QImage pausePicture()
 {
-    QImage image = canvas(member::PauseSize.width(), member::PauseSize.height());
+    QImage image = canvas(content::member::PauseSize.width(), content::member::PauseSize.height());
     QPainter p(&image);
     // a dimmed diagonal pattern
     p.fillRect(image.rect(), QColor(0x10, 0x15, 0x24));
@@ -253,7 +253,7 @@ QImage pausePicture()
 
 QImage top10Picture()
 {
-    QImage image = canvas(member::Top10Size.width(), member::Top10Size.height());
+    QImage image = canvas(content::member::Top10Size.width(), content::member::Top10Size.height());
     QPainter p(&image);
     backgroundGradient(p, image.rect());
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -270,7 +270,7 @@ QImage top10Picture()
 
 QImage flagPicture()
 {
-    QImage image = canvas(member::FlagSize.width(), member::FlagSize.height());
+    QImage image = canvas(content::member::FlagSize.width(), content::member::FlagSize.height());
     QPainter p(&image);
     // three equal horizontal stripes; the last takes the odd pixel
     p.fillRect(QRect(0, 0, 200, 33), Qt::white);
@@ -305,4 +305,4 @@ QImage iconPicture(int size)
     return image;
 }
 
-}  // namespace content
+}  // namespace generator

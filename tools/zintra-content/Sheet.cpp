@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-namespace content {
+namespace generator {
 
 QImage contactSheet()
 {
@@ -14,12 +14,12 @@ QImage contactSheet()
         QString name;
         QImage image;
     };
-    std::vector<Entry> entries = {{member::Splash, splashPicture()},    {member::Title, titlePicture()},
-                                  {member::Pause, pausePicture()},      {member::Top10, top10Picture()},
-                                  {member::Flag, flagPicture()},        {member::Icon + " 32", iconPicture(32)},
-                                  {member::Icon + " 16", iconPicture(16)}};
-    for (int i = 0; i < member::CellPictureCount; ++i)
-        entries.push_back({member::cell(i), cellPicture(i)});
+    std::vector<Entry> entries = {{content::member::Splash, splashPicture()},    {content::member::Title, titlePicture()},
+                                  {content::member::Pause, pausePicture()},      {content::member::Top10, top10Picture()},
+                                  {content::member::Flag, flagPicture()},        {content::member::Icon + " 32", iconPicture(32)},
+                                  {content::member::Icon + " 16", iconPicture(16)}};
+    for (int i = 0; i < content::member::CellPictureCount; ++i)
+        entries.push_back({content::member::cell(i), cellPicture(i)});
 
     const int margin = 16, labelHeight = 18;
     // Lay the pictures out in rows no wider than 1200 pixels.
@@ -62,4 +62,4 @@ QImage contactSheet()
     return sheet;
 }
 
-}  // namespace content
+}  // namespace generator

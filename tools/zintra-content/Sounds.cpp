@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace content {
+namespace generator {
 
 namespace {
 
@@ -163,4 +163,4 @@ QByteArray congSound()
     return toWav(s);
 }
 
-}  // namespace content
+}  // namespace generator

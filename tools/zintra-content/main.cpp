@@ -18,9 +18,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == "--sheet")
-        return content::contactSheet().save(args[1], "PNG") ? 0 : 1;
+        return generator::contactSheet().save(args[1], "PNG") ? 0 : 1;
     if (args.size() == 3 && args[0] == "--icon" && args[2].toInt() >= 16)
-        return content::iconPicture(args[2].toInt()).save(args[1], "PNG") ? 0 : 1;
+        return generator::iconPicture(args[2].toInt()).save(args[1], "PNG") ? 0 : 1;
     if (args.size() != 1) {
         std::fputs("usage: zintra-content <folder> | --sheet <file.png> | --icon <file.png> <size>\n", stderr);
         return 2;
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QByteArray manifest;
-    for (const auto& member : content::allMembers()) {
+    for (const auto& member : generator::allMembers()) {
         QFile file(dir.filePath(member.name));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(member.bytes) != member.bytes.size()) {
             std::fprintf(stderr, "zintra-content: cannot write %s\n", qPrintable(file.fileName()));

@@ -51,8 +51,8 @@ QByteArray buildArchive(const std::vector<Input>& inputs)
     QByteArray data;
     QSet<QByteArray> seen;
     for (const Input& in : inputs) {
-        const QByteArray name = platform::AnsiCodec(1252).encode(in.name);
-        if (name.isEmpty() || name.size() > archive::NameCapacity)
+        const QByteArray name = codec::AnsiCodec(1252).encode(in.name);
+        if (name.isEmpty() || name.size() > codec::archive::NameCapacity)
             throw fail(QStringLiteral("member name \"%1\" must have 1 to 15 characters").arg(in.name));
         const QByteArray key = name.toUpper();
         if (seen.contains(key))
@@ -69,13 +69,13 @@ QByteArray buildArchive(const std::vector<Input>& inputs)
         entries.push_back({name, std::int32_t(bytes.size()), std::int32_t(data.size())});
         data += bytes;
     }
-    if (!archive::namesMatch(entries.front().Name, "main.bmp"))
+    if (!codec::archive::namesMatch(entries.front().Name, "main.bmp"))
         throw fail(QStringLiteral("the first member must be main.bmp, not \"%1\"").arg(inputs.front().name));
 
-    QByteArray directory((entries.size() + 1) * archive::EntrySize, '\0');
+    QByteArray directory((entries.size() + 1) * codec::archive::EntrySize, '\0');
     auto* out = reinterpret_cast<std::uint8_t*>(directory.data());
     for (size_t i = 0; i < entries.size(); ++i)
-        archive::encodeEntry(entries[i], out + i * archive::EntrySize);
+        codec::archive::encodeEntry(entries[i], out + i * codec::archive::EntrySize);
     return directory + data;  // the terminator entry is all zero
 }
 

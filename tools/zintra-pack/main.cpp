@@ -29,17 +29,17 @@ static int run(const QStringList& args)
 {
     if (args.size() == 4 && args[0] == "pack" && args[2] == "-o") {
         const QByteArray bytes = pack::buildArchive(pack::collectInputs(args[1]));
-        platform::writeFileAtomic(args[3], bytes);
+        sys::writeFileAtomic(args[3], bytes);
         return 0;
     }
     if (args.size() == 2 && args[0] == "list") {
-        for (const auto& member : archive::readDirectory(args[1]))
-            std::printf("%-15s %10d %10lld\n", qPrintable(platform::AnsiCodec(1252).decode(member.entry.Name)),
+        for (const auto& member : codec::archive::readDirectory(args[1]))
+            std::printf("%-15s %10d %10lld\n", qPrintable(codec::AnsiCodec(1252).decode(member.entry.Name)),
                         member.entry.Size, static_cast<long long>(member.fileOffset));
         return 0;
     }
     if (args.size() == 3 && args[0] == "extract") {
-        std::printf("%s\n", qPrintable(archive::expandFrom(args[1], args[2])));
+        std::printf("%s\n", qPrintable(codec::archive::expandFrom(args[1], args[2])));
         return 0;
     }
     return usage();
@@ -48,13 +48,13 @@ static int run(const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    platform::setProgramEndHandler([](const QString&, const QString& text, bool) {
+    sys::setProgramEndHandler([](const QString&, const QString& text, bool) {
         std::fprintf(stderr, "zintra-pack: %s\n", qPrintable(text));
         std::exit(1);
     });
     try {
         return run(app.arguments().mid(1));
-    } catch (const platform::IoError& e) {
+    } catch (const sys::IoError& e) {
         std::fprintf(stderr, "zintra-pack: %s\n", e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zintra-pack: %s\n", e.what());

@@ -25,28 +25,27 @@
 
 namespace sim {
 
-using namespace platform;
 
 static QString bars(QString text)
 {
     return text.replace('\r', '|');
 }
 
-Driver::Driver(Application& application, std::function<void(const QString&)> out) : output(std::move(out))
+Driver::Driver(desktop::Application& application, std::function<void(const QString&)> out) : output(std::move(out))
 {
     // On top of the seams in force (a test's player recorder, say).
-    Seams installed = platform::seams();
+    sys::Seams installed = sys::seams();
     installed.manualTimers = true;
-    installed.messageBox = [this](const MessageBoxInfo& box) -> std::optional<MsgResult> {
+    installed.messageBox = [this](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
         print(QStringLiteral("window %1: %2").arg(box.caption, bars(box.text)));
-        return box.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+        return box.buttons == desktop::MsgButtons::YesNo ? desktop::MsgResult::Yes : desktop::MsgResult::Ok;
     };
-    installed.modal = [this](Form* form) { answerModal(form); };
-    installed.fileDialog = [this](const OpenDialog& dialog) -> std::optional<std::optional<QString>> {
+    installed.modal = [this](desktop::Form* form) { answerModal(form); };
+    installed.fileDialog = [this](const desktop::OpenDialog& dialog) -> std::optional<std::optional<QString>> {
         print(QStringLiteral("window %1: %2").arg(dialog.title, fileAnswer_.value_or(QStringLiteral("<cancel>"))));
         return std::optional<std::optional<QString>>(fileAnswer_);
     };
-    seams_ = std::make_unique<ScopedSeams>(std::move(installed));
+    seams_ = std::make_unique<sys::ScopedSeams>(std::move(installed));
     session_ = std::make_unique<app::Session>(application);
     fmGame->show();
 }
@@ -64,7 +63,7 @@ void Driver::print(const QString& line)
         output(line);
 }
 
-void Driver::answerModal(Form* f)
+void Driver::answerModal(desktop::Form* f)
 {
     auto show = [&](const QString& text) { print(QStringLiteral("window %1: %2").arg(f->caption(), bars(text))); };
     if (f == fmNew) {
@@ -100,7 +99,7 @@ void Driver::answerModal(Form* f)
     } else if (f == fmLoadSave) {
         show(fmLoadSave->lbSelect->caption());
         if (const auto slot = std::exchange(slotAnswer_, std::nullopt))
-            runHandler([slot] { fmLoadSave->bbSave[size_t(*slot - 1)]->click(); });
+            desktop::runHandler([slot] { fmLoadSave->bbSave[size_t(*slot - 1)]->click(); });
         // A slot that cannot be loaded leaves the chooser open for another
         // choice; the script's player cancels it then.
         if (fmLoadSave->isVisible())
@@ -170,7 +169,7 @@ std::optional<QString> Driver::run(const QString& rawLine)
     // Each command is one event of the program: an error that escapes it ends
     // the command and shows the standard error box, as in the real program.
     std::optional<QString> result;
-    runHandler([&] { result = execute(rawLine); });
+    desktop::runHandler([&] { result = execute(rawLine); });
     return result;
 }
 
@@ -303,7 +302,7 @@ std::vector<Driver::Command> Driver::makeCommands()
              return std::nullopt;
          }},
         {"deactivate", 0, 0, "deactivate", [this](const Line&) -> Result {
-             if (auto& handler = Application::instance()->onDeactivate)
+             if (auto& handler = desktop::Application::instance()->onDeactivate)
                  handler();
              return std::nullopt;
          }},

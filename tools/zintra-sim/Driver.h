@@ -15,9 +15,11 @@
 namespace app {
 class Session;
 }
-namespace platform {
+namespace desktop {
 class Application;
 class Form;
+}
+namespace sys {
 class ScopedSeams;
 }
 
@@ -29,7 +31,7 @@ public:
     // zintra.dat. Game timers tick only through the "tick" command.
     // `output` receives every "window ..." line and every dump line, also those
     // of start-up.
-    Driver(platform::Application& application, std::function<void(const QString&)> output = {});
+    Driver(desktop::Application& application, std::function<void(const QString&)> output = {});
     ~Driver();
 
     std::function<void(const QString&)> output;
@@ -44,7 +46,7 @@ public:
     void setFileAnswer(std::optional<QString> path) { fileAnswer_ = std::move(path); }
 
 private:
-    void answerModal(platform::Form* form);
+    void answerModal(desktop::Form* form);
     std::optional<QString> execute(const QString& line);
 
     // The script's commands, made once: each checks its arguments' count,
@@ -76,7 +78,7 @@ private:
     std::optional<QString> savedNameAnswer_;
     std::optional<QString> fileAnswer_;
     // Installed before the windows are made and removed after they are gone.
-    std::unique_ptr<platform::ScopedSeams> seams_;
+    std::unique_ptr<sys::ScopedSeams> seams_;
     std::unique_ptr<app::Session> session_;
 };
 

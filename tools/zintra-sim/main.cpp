@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
-    platform::Application application(argc, argv);
+    desktop::Application application(argc, argv);
     QTextStream in(stdin);
     QTextStream out(stdout);
     sim::Driver driver(application, [&out](const QString& line) {

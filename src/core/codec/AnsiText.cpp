@@ -7,7 +7,7 @@
 #include <iconv.h>
 #include <memory>
 
-namespace platform {
+namespace codec {
 
 int codePageForLocale(const QLocale& locale)
 {
@@ -74,7 +74,7 @@ int activeCodePage()
         return fromEnv;
     const int fromLocale = codePageForLocale(QLocale::system());
     if (!chosen.isEmpty())
-        platform::reportError(QStringLiteral("ZINTRA_CODEPAGE=%1 is not a Windows ANSI code page (1250 to 1258); using %2 instead")
+        sys::reportError(QStringLiteral("ZINTRA_CODEPAGE=%1 is not a Windows ANSI code page (1250 to 1258); using %2 instead")
                                   .arg(chosen)
                                   .arg(fromLocale));
     return fromLocale;
@@ -176,4 +176,4 @@ QString fromAnsi(const QByteArray& bytes)
     return activeCodec().decode(bytes);
 }
 
-}  // namespace platform
+}  // namespace codec

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QString>
 
-namespace platform {
+namespace codec {
 
 // The code page number Windows would use for this locale (1250..1258).
 int codePageForLocale(const QLocale& locale);
@@ -46,4 +46,4 @@ private:
 QByteArray toAnsi(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
 
-}  // namespace platform
+}  // namespace codec

@@ -11,24 +11,24 @@
 
 std::int8_t WavCounter = 0;
 
-namespace archive {
+namespace codec::archive {
 
-using platform::IoError;
+using sys::IoError;
 
 TArchiveEntry decodeEntry(const std::uint8_t* bytes)
 {
     TArchiveEntry entry;
-    entry.Name = platform::readPStr(bytes + NameOffset, NameCapacity);
-    entry.Size = platform::readI32(bytes + SizeOffset);
-    entry.Offset = platform::readI32(bytes + OffsetOffset);
+    entry.Name = codec::readPStr(bytes + NameOffset, NameCapacity);
+    entry.Size = codec::readI32(bytes + SizeOffset);
+    entry.Offset = codec::readI32(bytes + OffsetOffset);
     return entry;
 }
 
 void encodeEntry(const TArchiveEntry& entry, std::uint8_t* bytes)
 {
-    platform::writePStr(bytes + NameOffset, NameCapacity, entry.Name);
-    platform::writeI32(bytes + SizeOffset, entry.Size);
-    platform::writeI32(bytes + OffsetOffset, entry.Offset);
+    codec::writePStr(bytes + NameOffset, NameCapacity, entry.Name);
+    codec::writeI32(bytes + SizeOffset, entry.Size);
+    codec::writeI32(bytes + OffsetOffset, entry.Offset);
 }
 
 static QByteArray foldCase(QByteArray name)
@@ -51,7 +51,7 @@ QString soundWorkingFile(int number)
 
 QString workingFileName(const QString& memberName)
 {
-    const QByteArray name = platform::toAnsi(memberName);
+    const QByteArray name = codec::toAnsi(memberName);
     const QByteArray suffix = name.size() >= 3 ? foldCase(name.right(3)) : QByteArray();
     if (suffix == "BMP")
         return namesMatch(name, "zinico.bmp") ? IconWorkingFile : PictureWorkingFile;
@@ -68,14 +68,14 @@ class ArchiveFile {
 public:
     explicit ArchiveFile(const QString& name) : file_(name), name_(name)
     {
-        platform::openRegularFile(file_);
+        sys::openRegularFile(file_);
     }
 
     TArchiveEntry readEntry()
     {
         std::array<std::uint8_t, EntrySize> bytes;
         if (file_.read(reinterpret_cast<char*>(bytes.data()), EntrySize) != EntrySize)
-            throw IoError(platform::ReadBeyondEndOfFile, name_);
+            throw sys::IoError(sys::ReadBeyondEndOfFile, name_);
         return decodeEntry(bytes.data());
     }
 
@@ -89,7 +89,7 @@ private:
 void checkFirstEntry(const TArchiveEntry& first)
 {
     if (!namesMatch(first.Name, "main.bmp"))
-        platform::endProgram(QStringLiteral("ZINTRA ERROR"), QStringLiteral("ZINTRA can't start. Error in data file..."));
+        sys::endProgram(QStringLiteral("ZINTRA ERROR"), QStringLiteral("ZINTRA can't start. Error in data file..."));
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void checkFirstEntry(const TArchiveEntry& first)
 QString expandFrom(const QString& archiveName, const QString& memberName)
 {
     const QString workName = workingFileName(memberName);
-    const QByteArray wanted = platform::toAnsi(memberName);
+    const QByteArray wanted = codec::toAnsi(memberName);
 
     // The directory walk: the position ends at 24 x (entries + terminator) plus
     // the matching entry's offset.
@@ -120,18 +120,18 @@ QString expandFrom(const QString& archiveName, const QString& memberName)
 
     ArchiveFile data(archiveName);
     if (foundSize < 0 || position < 0 || position + foundSize > data.file().size())
-        throw IoError(QStringLiteral("Member \"%1\" lies outside the archive").arg(memberName), archiveName);
+        throw sys::IoError(QStringLiteral("Member \"%1\" lies outside the archive").arg(memberName), archiveName);
     if (!data.file().seek(position))
-        throw IoError(data.file().errorString(), archiveName);
+        throw sys::IoError(data.file().errorString(), archiveName);
 
     QFile out(workName);
-    platform::openWorkingFile(out);
+    sys::openWorkingFile(out);
 
     static std::array<char, CopyBlockSize> buffer;
     auto copy = [&](qint64 count) {
         if (data.file().read(buffer.data(), count) != count)
-            throw IoError(platform::ReadBeyondEndOfFile, archiveName);
-        platform::writeAll(out, buffer.data(), count, workName);
+            throw sys::IoError(sys::ReadBeyondEndOfFile, archiveName);
+        sys::writeAll(out, buffer.data(), count, workName);
     };
     for (qint64 block = 0; block < foundSize / CopyBlockSize; ++block)
         copy(CopyBlockSize);
@@ -152,9 +152,9 @@ std::vector<Member> readDirectory(const QString& archiveName)
     return members;
 }
 
-}  // namespace archive
+}  // namespace codec::archive
 
 QString ExpandFile(const QString& memberName)
 {
-    return archive::expandFrom(archive::FileName, memberName);
+    return codec::archive::expandFrom(codec::archive::FileName, memberName);
 }

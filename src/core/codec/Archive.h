@@ -16,7 +16,7 @@ struct TArchiveEntry {
     std::int32_t Offset = 0;  // from the first byte after the terminator entry
 };
 
-namespace archive {
+namespace codec::archive {
 
 constexpr int EntrySize = 24;
 constexpr int NameCapacity = 15;
@@ -54,10 +54,10 @@ struct Member {
     TArchiveEntry entry;
     qint64 fileOffset = 0;  // where its bytes begin in the archive file
 };
-// The directory of a valid archive, for listing. Throws IoError on a damaged one.
+// The directory of a valid archive, for listing. Throws sys::IoError on a damaged one.
 std::vector<Member> readDirectory(const QString& archiveName);
 
-}  // namespace archive
+}  // namespace codec::archive
 
 // Counter of the numbered WAV working files (wav0.wav, wav1.wav, ...); an 8-bit
 // signed number that lives for the whole run.
@@ -66,5 +66,5 @@ extern std::int8_t WavCounter;
 // Extracts the named member of "zintra.dat" into its working file and returns the
 // working file's name. An archive whose first member is not "main.bmp" ends the
 // program with "ZINTRA can't start. Error in data file...". Other failures throw
-// platform::IoError.
+// sys::IoError.
 QString ExpandFile(const QString& memberName);

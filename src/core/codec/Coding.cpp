@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace codec {
 
 bool readFlag(const Byte* p)
 {
@@ -29,4 +29,4 @@ void writePStr(Byte* p, int capacity, const QByteArray& text)
     std::memset(p + 1 + length, 0, size_t(capacity - length));
 }
 
-}  // namespace platform
+}  // namespace codec

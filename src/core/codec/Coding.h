@@ -11,7 +11,7 @@
 #include <QtEndian>
 #include <cstdint>
 
-namespace platform {
+namespace codec {
 
 using Byte = std::uint8_t;
 
@@ -59,4 +59,4 @@ QByteArray readPStr(const Byte* p, int capacity);
 // Writes at most `capacity` bytes of `text`; the bytes behind it are zeroed.
 void writePStr(Byte* p, int capacity, const QByteArray& text);
 
-}  // namespace platform
+}  // namespace codec

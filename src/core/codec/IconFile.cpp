@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace iconfile {
+namespace codec::iconfile {
 
 namespace {
 
@@ -30,24 +30,24 @@ bool acceptable(QByteArrayView bytes)
     if (bytes.size() < HeaderSize || bytes.size() > MaxFileSize)
         return false;
     const char* p = bytes.data();
-    const int count = platform::readLE16(p + CountOffset);
-    if (platform::readLE16(p) != 0 || platform::readLE16(p + TypeOffset) != 1 || count == 0
+    const int count = codec::readLE16(p + CountOffset);
+    if (codec::readLE16(p) != 0 || codec::readLE16(p + TypeOffset) != 1 || count == 0
         || HeaderSize + count * EntrySize > bytes.size())
         return false;
     for (int i = 0; i < count; ++i) {
         const char* entry = p + HeaderSize + i * EntrySize;
-        const std::uint32_t size = platform::readLE32(entry + EntryBytesOffset);
-        const std::uint32_t offset = platform::readLE32(entry + EntryDataOffset);
+        const std::uint32_t size = codec::readLE32(entry + EntryBytesOffset);
+        const std::uint32_t offset = codec::readLE32(entry + EntryDataOffset);
         if (offset > std::uint64_t(bytes.size()) || size > std::uint64_t(bytes.size()) - offset)
             return false;
         const char* data = p + offset;
         if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
-            if (!sideWithin(platform::readBE32(data + PngWidthOffset))
-                || !sideWithin(platform::readBE32(data + PngHeightOffset)))
+            if (!sideWithin(codec::readBE32(data + PngWidthOffset))
+                || !sideWithin(codec::readBE32(data + PngHeightOffset)))
                 return false;
         } else if (size >= BmpHeaderSize) {
-            const auto width = std::int32_t(platform::readLE32(data + BmpWidthOffset));
-            const auto height = std::int32_t(platform::readLE32(data + BmpHeightOffset));
+            const auto width = std::int32_t(codec::readLE32(data + BmpWidthOffset));
+            const auto height = std::int32_t(codec::readLE32(data + BmpHeightOffset));
             if (!sideWithin(width) || !sideWithin(std::abs(std::int64_t(height)) / 2))
                 return false;
         } else {
@@ -57,4 +57,4 @@ bool acceptable(QByteArrayView bytes)
     return true;
 }
 
-}  // namespace iconfile
+}  // namespace codec::iconfile

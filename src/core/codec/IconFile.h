@@ -7,7 +7,7 @@
 
 #include <QByteArrayView>
 
-namespace iconfile {
+namespace codec::iconfile {
 
 // The largest side of a picture in an icon the game uses.
 constexpr int MaxSide = 256;
@@ -19,4 +19,4 @@ constexpr qsizetype MaxFileSize = 4 * 1024 * 1024;
 // MaxSide pixels a side, as its own header says (PNG or bitmap).
 bool acceptable(QByteArrayView bytes);
 
-}  // namespace iconfile
+}  // namespace codec::iconfile

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace codec {
 
 namespace {
 
@@ -183,4 +183,4 @@ std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
     return timing;
 }
 
-}  // namespace platform
+}  // namespace codec

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace codec {
 
 struct MidiTiming {
     int format = 0;
@@ -37,4 +37,4 @@ struct MidiTiming {
 // Nothing when the bytes are not a MIDI file that can be read to its end.
 std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes);
 
-}  // namespace platform
+}  // namespace codec

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace savedgame {
+namespace codec::savedgame {
 
-using platform::Byte;
+using codec::Byte;
 
 QString slotFileName(int slot)
 {
@@ -21,22 +21,22 @@ QByteArray encode(const TSavedGame& g)
 {
     QByteArray bytes(RecordSize, '\0');
     auto* p = reinterpret_cast<Byte*>(bytes.data());
-    platform::writePStr(p + NameOffset, NameCapacity, g.Name);
-    platform::writeI32(p + ScoreOffset, g.Score);
-    platform::writeI32(p + LinesOffset, g.Lines);
-    platform::writeI32(p + LevelOffset, g.Level);
+    codec::writePStr(p + NameOffset, NameCapacity, g.Name);
+    codec::writeI32(p + ScoreOffset, g.Score);
+    codec::writeI32(p + LinesOffset, g.Lines);
+    codec::writeI32(p + LevelOffset, g.Level);
     std::memcpy(p + GlassOffset, g.Glass.data(), GlassSize);
-    platform::writeI32(p + MarkerOffset, g.Marker);
+    codec::writeI32(p + MarkerOffset, g.Marker);
     const bool flags[] = {g.ShowNext, g.Colors, g.RandomColor, g.SuperLevel, g.ClassicRules, g.DropKey};
     for (int i = 0; i < 6; ++i)
-        platform::writeFlag(p + FlagsOffset + 4 * i, flags[i]);
+        codec::writeFlag(p + FlagsOffset + 4 * i, flags[i]);
     p[NextFigOffset] = Byte(g.NextFig);
     p[CurFigOffset] = Byte(g.CurFig);
     p[FigRotOffset] = Byte(g.FigRot);
-    platform::writeI32(p + FigColOffset, g.FigCol);
-    platform::writeI32(p + FigRowOffset, g.FigRow);
-    platform::writeI32(p + IntervalOffset, g.Interval);
-    platform::writeI32(p + LevelLinesOffset, g.LevelLines);
+    codec::writeI32(p + FigColOffset, g.FigCol);
+    codec::writeI32(p + FigRowOffset, g.FigRow);
+    codec::writeI32(p + IntervalOffset, g.Interval);
+    codec::writeI32(p + LevelLinesOffset, g.LevelLines);
     return bytes;
 }
 
@@ -44,22 +44,22 @@ TSavedGame decode(const QByteArray& bytes)
 {
     const auto* p = reinterpret_cast<const Byte*>(bytes.constData());
     TSavedGame g;
-    g.Name = platform::readPStr(p + NameOffset, NameCapacity);
-    g.Score = platform::readI32(p + ScoreOffset);
-    g.Lines = platform::readI32(p + LinesOffset);
-    g.Level = platform::readI32(p + LevelOffset);
+    g.Name = codec::readPStr(p + NameOffset, NameCapacity);
+    g.Score = codec::readI32(p + ScoreOffset);
+    g.Lines = codec::readI32(p + LinesOffset);
+    g.Level = codec::readI32(p + LevelOffset);
     std::memcpy(g.Glass.data(), p + GlassOffset, GlassSize);
-    g.Marker = platform::readI32(p + MarkerOffset);
+    g.Marker = codec::readI32(p + MarkerOffset);
     bool* flags[] = {&g.ShowNext, &g.Colors, &g.RandomColor, &g.SuperLevel, &g.ClassicRules, &g.DropKey};
     for (int i = 0; i < 6; ++i)
-        *flags[i] = platform::readFlag(p + FlagsOffset + 4 * i);
+        *flags[i] = codec::readFlag(p + FlagsOffset + 4 * i);
     g.NextFig = std::int8_t(p[NextFigOffset]);
     g.CurFig = std::int8_t(p[CurFigOffset]);
     g.FigRot = std::int8_t(p[FigRotOffset]);
-    g.FigCol = platform::readI32(p + FigColOffset);
-    g.FigRow = platform::readI32(p + FigRowOffset);
-    g.Interval = platform::readI32(p + IntervalOffset);
-    g.LevelLines = platform::readI32(p + LevelLinesOffset);
+    g.FigCol = codec::readI32(p + FigColOffset);
+    g.FigRow = codec::readI32(p + FigRowOffset);
+    g.Interval = codec::readI32(p + IntervalOffset);
+    g.LevelLines = codec::readI32(p + LevelLinesOffset);
     return g;
 }
 
@@ -93,20 +93,20 @@ bool figureFits(const TSavedGame& g)
 std::optional<TSavedGame> readSlot(int slot)
 {
     const QString file = slotFileName(slot);
-    const auto bytes = platform::readFileHeadIfAny(file, RecordSize);
+    const auto bytes = sys::readFileHeadIfAny(file, RecordSize);
     if (!bytes)
         return std::nullopt;
     if (bytes->size() < RecordSize)
-        throw platform::IoError(platform::ReadBeyondEndOfFile, file);
+        throw sys::IoError(sys::ReadBeyondEndOfFile, file);
     const TSavedGame g = decode(*bytes);
     if (!playable(g) || !figureFits(g))
-        throw platform::IoError(QStringLiteral("The saved game is damaged"), file);
+        throw sys::IoError(QStringLiteral("The saved game is damaged"), file);
     return g;
 }
 
 std::optional<QByteArray> slotName(int slot)
 {
-    const auto bytes = platform::readFileHeadIfAny(slotFileName(slot), RecordSize);
+    const auto bytes = sys::readFileHeadIfAny(slotFileName(slot), RecordSize);
     if (!bytes || bytes->size() < RecordSize)
         return std::nullopt;
     return decode(*bytes).Name;
@@ -162,4 +162,4 @@ void resume(const TSavedGame& g, TGameState& s, GameOptions& o)
     s.GameLoaded = true;
 }
 
-}  // namespace savedgame
+}  // namespace codec::savedgame

@@ -32,7 +32,7 @@ struct TSavedGame {
     std::int32_t LevelLines = 0;
 };
 
-namespace savedgame {
+namespace codec::savedgame {
 
 constexpr int RecordSize = 208;
 constexpr int NameCapacity = 18;
@@ -54,10 +54,10 @@ bool playable(const TSavedGame& game);
 bool figureFits(const TSavedGame& game);
 // Reads a slot: nothing for an empty slot (no file). A file shorter than one
 // record, or one whose record is not playable or whose figure does not fit,
-// throws IoError and stays on disk.
+// throws sys::IoError and stays on disk.
 std::optional<TSavedGame> readSlot(int slot);
 // The name a slot's record holds, for the chooser; nothing for an empty slot or
-// a file shorter than one record. A file that cannot be read throws IoError.
+// a file shorter than one record. A file that cannot be read throws sys::IoError.
 std::optional<QByteArray> slotName(int slot);
 
 // The record of a running game under `name`: its counters, its figures, the
@@ -69,4 +69,4 @@ TSavedGame fromGame(const QByteArray& name, const TGameState& state, const GameO
 // the resume runs one fall step), the six options into `options` (the start level stays).
 void resume(const TSavedGame& game, TGameState& state, GameOptions& options);
 
-}  // namespace savedgame
+}  // namespace codec::savedgame

@@ -24,7 +24,7 @@ struct TBossOptions {
     QString BossIconFile = QStringLiteral("Not assigned. MSWORD.ICO - for example...");
 };
 
-namespace settings {
+namespace codec::settings {
 
 inline const QString FileName = QStringLiteral("zintra.zin");
 
@@ -50,10 +50,10 @@ TBossOptions bossOptions(const TSettingsRecord& record);
 // field's capacity.
 TSettingsRecord fromGame(int top, int left, std::int32_t effectsOn, std::int32_t musicOn, const TBossOptions& boss);
 
-// Reads the first record of the file; throws IoError when the file is shorter
+// Reads the first record of the file; throws sys::IoError when the file is shorter
 // than one record or cannot be read.
 TSettingsRecord read(const QString& fileName = FileName);
-// Replaces the file atomically; throws IoError on failure, leaving the old file.
+// Replaces the file atomically; throws sys::IoError on failure, leaving the old file.
 void write(const TSettingsRecord& record, const QString& fileName = FileName);
 
-}  // namespace settings
+}  // namespace codec::settings

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-namespace platform {
+namespace codec {
 
 namespace {
 
@@ -390,4 +390,4 @@ std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<
     return write(*read, *choice);
 }
 
-}  // namespace platform
+}  // namespace codec

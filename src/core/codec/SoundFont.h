@@ -12,7 +12,7 @@
 #include <bitset>
 #include <optional>
 
-namespace platform {
+namespace codec {
 
 struct SoundFontCut {
     QByteArray bytes;  // a complete SoundFont 2 file
@@ -28,4 +28,4 @@ struct SoundFontCut {
 // 24-bit samples, loops outside their sample): the whole font is loaded then.
 std::optional<SoundFontCut> cutSoundFont(QByteArrayView font, const std::bitset<128>& programs);
 
-}  // namespace platform
+}  // namespace codec

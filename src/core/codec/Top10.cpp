@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-namespace top10 {
+namespace codec::top10 {
 
-using platform::Byte;
+using codec::Byte;
 
 TTopEntry emptyRow()
 {
@@ -28,10 +28,10 @@ TTopEntry decodeRow(const char* bytes)
 {
     const auto* p = reinterpret_cast<const Byte*>(bytes);
     TTopEntry row;
-    row.Name = platform::readPStr(p + NameOffset, NameCapacity);
-    row.Score = platform::readI32(p + ScoreOffset);
-    row.Lines = platform::readI32(p + LinesOffset);
-    row.Level = platform::readI32(p + LevelOffset);
+    row.Name = codec::readPStr(p + NameOffset, NameCapacity);
+    row.Score = codec::readI32(p + ScoreOffset);
+    row.Lines = codec::readI32(p + LinesOffset);
+    row.Level = codec::readI32(p + LevelOffset);
     row.Raw = QByteArray(bytes, EntrySize);
     return row;
 }
@@ -44,10 +44,10 @@ void encodeRow(const TTopEntry& row, char* bytes)
     }
     auto* p = reinterpret_cast<Byte*>(bytes);
     std::memset(p, 0, EntrySize);
-    platform::writePStr(p + NameOffset, NameCapacity, row.Name);
-    platform::writeI32(p + ScoreOffset, row.Score);
-    platform::writeI32(p + LinesOffset, row.Lines);
-    platform::writeI32(p + LevelOffset, row.Level);
+    codec::writePStr(p + NameOffset, NameCapacity, row.Name);
+    codec::writeI32(p + ScoreOffset, row.Score);
+    codec::writeI32(p + LinesOffset, row.Lines);
+    codec::writeI32(p + LevelOffset, row.Level);
 }
 
 QByteArray encode(const Table& table)
@@ -82,7 +82,7 @@ int insertionRow(const Table& table, std::int32_t score)
 TTopEntry resultRow(const QString& name, std::int32_t score, std::int32_t lines, std::int32_t level, int row)
 {
     TTopEntry entry;
-    entry.Name = platform::toAnsi(platform::leftCodePoints(name, NameCapacity));
+    entry.Name = codec::toAnsi(codec::leftCodePoints(name, NameCapacity));
     entry.Score = score;
     entry.Lines = lines;
     entry.Level = row == 1 ? Marker : level;
@@ -142,7 +142,7 @@ Table tableFrom(const QByteArray& bytes, const QString& fileName)
 {
     const auto rows = decodeRows(bytes);
     if (rows.size() < size_t(Rows))
-        throw platform::IoError(platform::ReadBeyondEndOfFile, fileName);
+        throw sys::IoError(sys::ReadBeyondEndOfFile, fileName);
     Table table;
     std::copy(rows.begin(), rows.end(), table.begin());
     return table;
@@ -150,12 +150,12 @@ Table tableFrom(const QByteArray& bytes, const QString& fileName)
 
 Table readFile(const QString& fileName)
 {
-    return tableFrom(platform::readFileHead(fileName, FileSize), fileName);
+    return tableFrom(sys::readFileHead(fileName, FileSize), fileName);
 }
 
 void writeFile(const Table& table, const QString& fileName)
 {
-    platform::writeFileAtomic(fileName, encode(table));
+    sys::writeFileAtomic(fileName, encode(table));
 }
 
-}  // namespace top10
+}  // namespace codec::top10

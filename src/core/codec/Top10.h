@@ -26,7 +26,7 @@ struct TTopEntry {
     }
 };
 
-namespace top10 {
+namespace codec::top10 {
 
 inline const QString FileName = QStringLiteral("zintra.top");
 
@@ -71,13 +71,13 @@ Table associate(const Table& own, const Table& other);
 
 QString resultText(std::int32_t score, std::int32_t lines, std::int32_t level);
 
-// The ten rows held by a file's bytes; throws IoError naming the file when it
+// The ten rows held by a file's bytes; throws sys::IoError naming the file when it
 // holds fewer.
 Table tableFrom(const QByteArray& bytes, const QString& fileName);
-// Reads the ten rows of a file; throws IoError when it cannot be opened or is
+// Reads the ten rows of a file; throws sys::IoError when it cannot be opened or is
 // shorter than ten rows.
 Table readFile(const QString& fileName);
-// Replaces the file atomically; throws IoError on failure, leaving the old one.
+// Replaces the file atomically; throws sys::IoError on failure, leaving the old one.
 void writeFile(const Table& table, const QString& fileName = FileName);
 
-}  // namespace top10
+}  // namespace codec::top10

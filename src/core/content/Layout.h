@@ -9,16 +9,16 @@
 
 #include <QRect>
 
-namespace layout {
+namespace content::layout {
 
-constexpr int CellSize = member::CellSize.width();
+constexpr int CellSize = content::member::CellSize.width();
 // The playfield: the glass's 8 x 16 cells one pixel below the field's top.
 constexpr QRect Field(4, 47, 144, 289);
 constexpr int FieldOriginX = 0;
 constexpr int FieldOriginY = 1;
 static_assert(FieldOriginX + GlassColumns * CellSize == Field.width());
 static_assert(FieldOriginY + GlassRows * CellSize == Field.height());
-static_assert(member::PauseSize == Field.size());
+static_assert(content::member::PauseSize == Field.size());
 
 // The music's controls on the strip above the playfield.
 constexpr QRect MusicStrip(3, 37, 134, 11);
@@ -50,4 +50,4 @@ constexpr QRect ButtonPlate(156, 272, 85, 58);
 constexpr QRect SoundButton(214, 5, 15, 15);
 constexpr QRect ResetButton(230, 5, 15, 15);
 
-}  // namespace layout
+}  // namespace content::layout

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QSize>
 
-namespace member {
+namespace content::member {
 
 inline const QString Splash = QStringLiteral("Main.bmp");  // always the first member
 inline const QString Title = QStringLiteral("Zintra.bmp");
@@ -36,4 +36,4 @@ constexpr QSize TitleSize(251, 340);  // the game window's client area
 constexpr QSize Top10Size(200, 45);
 constexpr QSize FlagSize(200, 100);
 
-}  // namespace member
+}  // namespace content::member

@@ -1,6 +1,6 @@
 #include "core/rules/Cycle.h"
 
-namespace cycle {
+namespace rules::cycle {
 
 int randomFigure(RandomEngine& random)
 {
@@ -128,4 +128,4 @@ int interval(const TGameState& s)
     return s.DropHeld ? DropInterval : rules::levelInterval(s.Level);
 }
 
-}  // namespace cycle
+}  // namespace rules::cycle

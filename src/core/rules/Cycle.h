@@ -16,7 +16,7 @@
 
 using RandomEngine = std::mt19937;
 
-namespace cycle {
+namespace rules::cycle {
 
 // What one tick of the game timer did.
 struct TickOutcome {
@@ -60,4 +60,4 @@ bool turnFigure(TGameState& s, const CellCallback& erased, const CellCallback& d
 // else the level's.
 int interval(const TGameState& s);
 
-}  // namespace cycle
+}  // namespace rules::cycle

@@ -14,7 +14,7 @@ struct TFigureSize {
     std::uint8_t width, height;
 };
 
-namespace figure_cells {
+namespace rules::figure_cells {
 constexpr TFigCell c(int dx, int dy)
 {
     return {std::int8_t(dx), std::int8_t(dy)};
@@ -44,10 +44,10 @@ constexpr std::array<std::array<TFigureCells, 4>, 7> table()
       {c(1, 0), c(1, 1), c(1, 2), c(2, 0)}}},
     }};
 }
-}  // namespace figure_cells
+}  // namespace rules::figure_cells
 
 // Figures 0..6: square, bar, S, Z, T, L, J; four orientations at most.
-inline constexpr std::array<std::array<TFigureCells, 4>, 7> FigureTable = figure_cells::table();
+inline constexpr std::array<std::array<TFigureCells, 4>, 7> FigureTable = rules::figure_cells::table();
 
 inline constexpr std::array<TFigureSize, 7> FigureSizes = {{{2, 2}, {4, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 2}, {3, 2}}};
 inline constexpr std::array<std::uint8_t, 7> FigureColors = {3, 7, 6, 2, 1, 5, 4};

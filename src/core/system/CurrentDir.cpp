@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace sys {
 
 CurrentDirGuard::CurrentDirGuard() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
@@ -29,4 +29,4 @@ void CurrentDirGuard::restore()
                       QString::fromLocal8Bit(std::strerror(folder_ < 0 ? EACCES : errno)));
 }
 
-}  // namespace platform
+}  // namespace sys

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace sys {
 
 // Remembers the current directory and makes it current again. Every file name of
 // the game is relative to it, and file dialogs may change it while the player
@@ -25,4 +25,4 @@ private:
     bool restored_ = false;
 };
 
-}  // namespace platform
+}  // namespace sys

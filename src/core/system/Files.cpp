@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace sys {
 
 static std::optional<QString> injectedFault(FileOp op, const QString& fileName)
 {
@@ -246,4 +246,4 @@ void removeFile(const QString& fileName)
         throw IoError(file.errorString(), fileName);
 }
 
-}  // namespace platform
+}  // namespace sys

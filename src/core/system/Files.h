@@ -15,7 +15,7 @@
 class QFile;
 class QFileDevice;
 
-namespace platform {
+namespace sys {
 
 // Read: opening a file to read it; ReadData: reading the bytes of a file that
 // opened (a failing disk).
@@ -72,4 +72,4 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
 // does not exist.
 void removeFile(const QString& fileName);
 
-}  // namespace platform
+}  // namespace sys

@@ -1,6 +1,6 @@
 #include "core/system/IoError.h"
 
-namespace platform {
+namespace sys {
 
 static std::string joined(const QString& text, const QString& fileName)
 {
@@ -25,4 +25,4 @@ void ignoringErrors(const std::function<void()>& step)
     }
 }
 
-}  // namespace platform
+}  // namespace sys

@@ -4,7 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace platform {
+namespace sys {
 
 // The error of a file shorter than the record or directory read from it.
 inline const QString ReadBeyondEndOfFile = QStringLiteral("Read beyond end of file");
@@ -29,4 +29,4 @@ private:
 // (a working file already gone at the close): any error it throws is dropped.
 void ignoringErrors(const std::function<void()>& step);
 
-}  // namespace platform
+}  // namespace sys

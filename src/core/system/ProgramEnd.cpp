@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace sys {
 
 static ProgramEndHandler& endHandler()
 {
@@ -31,4 +31,4 @@ void endProgram(const QString& caption, const QString& text, bool beep)
     std::_Exit(1);
 }
 
-}  // namespace platform
+}  // namespace sys

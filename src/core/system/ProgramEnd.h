@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-namespace platform {
+namespace sys {
 
 // Ending the program at once with a message (a missing or damaged data archive).
 // The program installs a handler that shows the message box; tests put the
@@ -15,4 +15,4 @@ void setProgramEndHandler(ProgramEndHandler handler);
 // unless the handler threw.
 [[noreturn]] void endProgram(const QString& caption, const QString& text, bool beep = false);
 
-}  // namespace platform
+}  // namespace sys

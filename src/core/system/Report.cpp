@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace sys {
 
 void reportError(const QString& text)
 {
@@ -11,4 +11,4 @@ void reportError(const QString& text)
     std::fflush(stderr);
 }
 
-}  // namespace platform
+}  // namespace sys

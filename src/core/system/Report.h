@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace sys {
 
 // Every line the program writes to standard error goes through here, with the
 // program's name in front ("Zintra Classic: ..."): errors the player was also
@@ -11,4 +11,4 @@ namespace platform {
 // threads never mix and a line is there even when the program ends right after.
 void reportError(const QString& text);
 
-}  // namespace platform
+}  // namespace sys

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace sys {
 
 static Seams& current()
 {
@@ -24,4 +24,4 @@ ScopedSeams::~ScopedSeams()
     current() = std::move(previous_);
 }
 
-}  // namespace platform
+}  // namespace sys

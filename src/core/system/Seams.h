@@ -10,14 +10,19 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
-
+namespace desktop {
 class Form;
-class MediaPlayer;
 struct OpenDialog;
 struct MessageBoxInfo;
-enum class FileOp;
 enum class MsgResult;
+}
+namespace audio {
+class MediaPlayer;
+}
+
+namespace sys {
+
+enum class FileOp;
 
 struct Seams {
     // Returns an error text to make a file operation fail, or nothing to let it
@@ -25,17 +30,17 @@ struct Seams {
     std::function<std::optional<QString>(FileOp, const QString& fileName)> fileFault;
     // Is called with every window shown modally, once it shows and its
     // activation handler ran, from inside its event loop: answers and closes it.
-    std::function<void(Form*)> modal;
+    std::function<void(desktop::Form*)> modal;
     // Answers a message box instead of showing it; nothing lets it show.
-    std::function<std::optional<MsgResult>(const MessageBoxInfo&)> messageBox;
+    std::function<std::optional<desktop::MsgResult>(const desktop::MessageBoxInfo&)> messageBox;
     // Answers a file dialog: a path, or an empty inner optional for Cancel; an
     // empty outer optional lets the dialog show.
-    std::function<std::optional<std::optional<QString>>(const OpenDialog&)> fileDialog;
+    std::function<std::optional<std::optional<QString>>(const desktop::OpenDialog&)> fileDialog;
     // Runs instead of the program's handler when the program must end at once;
     // tests throw from it to watch the ending without dying.
     std::function<void(const QString& caption, const QString& text, bool beep)> programEnd;
     // Sees every operation of every media player ("open", "play", ...).
-    std::function<void(const MediaPlayer&, const char* operation)> players;
+    std::function<void(const audio::MediaPlayer&, const char* operation)> players;
     // No timer ticks by itself; only Timer::fire() runs ticks, for exact,
     // repeatable games.
     bool manualTimers = false;
@@ -55,4 +60,4 @@ private:
     Seams previous_;
 };
 
-}  // namespace platform
+}  // namespace sys

@@ -50,13 +50,13 @@ void TestWorkingFolder::anyFolderName()
         return ::lstat(name, &st) == 0;
     };
 
-    platform::Seams seams;
+    sys::Seams seams;
     QString ended;
     seams.programEnd = [&ended](const QString&, const QString& text, bool) {
         ended = text;
-        throw platform::IoError(text, QString());
+        throw sys::IoError(text, QString());
     };
-    platform::ScopedSeams scope(std::move(seams));
+    sys::ScopedSeams scope(std::move(seams));
 
     // A leftover of a killed run goes; the lock holds the folder.
     QFile leftover(QStringLiteral("zintra.zin.AbC123"));
@@ -76,11 +76,11 @@ void TestWorkingFolder::anyFolderName()
     TSettingsRecord record;
     record.Top = 12;
     record.BossTitle = QStringLiteral("Report");
-    settings::write(record);
+    codec::settings::write(record);
     record.Top = 34;
-    settings::write(record);
-    QCOMPARE(settings::read().Top, 34);
-    QCOMPARE(settings::read().BossTitle, QStringLiteral("Report"));
+    codec::settings::write(record);
+    QCOMPARE(codec::settings::read().Top, 34);
+    QCOMPARE(codec::settings::read().BossTitle, QStringLiteral("Report"));
     QCOMPARE(QDir().entryList({"zintra.zin*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
 
     app::releaseFolder();

@@ -47,10 +47,10 @@ void TestAudio::initTestCase()
 
 void TestAudio::effectThenMusic()
 {
-    platform::MediaPlayer boom(QStringLiteral("mpBoom"));
-    boom.FileName = write("Boom.wav", content::boomSound());
-    platform::MediaPlayer music(QStringLiteral("mpMidi"));
-    music.FileName = write("Morvel.mid", content::backgroundMusic());
+    audio::MediaPlayer boom(QStringLiteral("mpBoom"));
+    boom.FileName = write("Boom.wav", generator::boomSound());
+    audio::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("Morvel.mid", generator::backgroundMusic());
     boom.open();
     music.open();
     QTRY_VERIFY_WITH_TIMEOUT(boom.isReady(), 20000);
@@ -64,7 +64,7 @@ void TestAudio::effectThenMusic()
     music.stop();
     boom.close();
     music.close();
-    platform::AudioEngine::instance().closeDevice();
+    audio::AudioEngine::instance().closeDevice();
 
     QFile out(dir_.filePath("out.raw"));
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -72,7 +72,7 @@ void TestAudio::effectThenMusic()
     const auto* samples = reinterpret_cast<const float*>(raw.constData());
     const qsizetype frames = raw.size() / qsizetype(2 * sizeof(float));
     // Loudness of every 10 ms, then the loud and quiet stretches in order.
-    const int window = platform::OutputRate / 100;
+    const int window = audio::OutputRate / 100;
     QString shape;
     for (qsizetype w = 0; (w + 1) * window <= frames; ++w) {
         double sum = 0;
@@ -84,23 +84,23 @@ void TestAudio::effectThenMusic()
     }
     QVERIFY2(shape.startsWith("Ls") || shape.startsWith("sLs"), qPrintable(shape));
     QVERIFY2(shape.count('L') >= 2, qPrintable(shape));  // the effect, then the music
-    QVERIFY(frames > 2 * platform::OutputRate);
+    QVERIFY(frames > 2 * audio::OutputRate);
 }
 
 void TestAudio::playSemantics()
 {
     // The device is paused and the mixer rendered by hand: exact positions.
-    auto& engine = platform::AudioEngine::instance();
-    constexpr int tenth = platform::OutputRate / 10;
+    auto& engine = audio::AudioEngine::instance();
+    constexpr int tenth = audio::OutputRate / 10;
     std::vector<float> buffer(2 * tenth);
     auto render = [&](int tenths) {
         for (int i = 0; i < tenths; ++i)
             engine.render(buffer.data(), tenth);
     };
-    platform::MediaPlayer line(QStringLiteral("mpLine"));
+    audio::MediaPlayer line(QStringLiteral("mpLine"));
     QVERIFY_THROWS_EXCEPTION(std::exception, line.length());  // closed
     QVERIFY_THROWS_EXCEPTION(std::exception, line.play());
-    line.FileName = write("Line.wav", content::lineSound());
+    line.FileName = write("Line.wav", generator::lineSound());
     // The conversion waits behind a job that holds the background thread, so
     // the effect is asked to play before it is ready: it starts when it is.
     std::promise<void> release;
@@ -134,7 +134,7 @@ void TestAudio::playSemantics()
     QCOMPARE(line.position(), 0);  // rewind stops and goes to the start
     line.close();
     engine.setDevicePaused(false);
-    platform::MediaPlayer notSound(QStringLiteral("mpDown"));
+    audio::MediaPlayer notSound(QStringLiteral("mpDown"));
     notSound.FileName = write("text.wav", "not a sound");
     QVERIFY_THROWS_EXCEPTION(std::exception, notSound.open());
 }
@@ -146,14 +146,14 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     // later; play at the end starts it again from the beginning.
     const QByteArray file =
         fixtures::midiFile(0, 96, {QByteArray("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00", 11)});
-    auto& engine = platform::AudioEngine::instance();
-    constexpr int hundredth = platform::OutputRate / 100;
+    auto& engine = audio::AudioEngine::instance();
+    constexpr int hundredth = audio::OutputRate / 100;
     std::vector<float> buffer(2 * hundredth);
     auto renderMs = [&](int ms) {
         for (int i = 0; i < ms / 10; ++i)
             engine.render(buffer.data(), hundredth);
     };
-    platform::MediaPlayer music(QStringLiteral("mpMidi"));
+    audio::MediaPlayer music(QStringLiteral("mpMidi"));
     music.FileName = write("short.mid", file);
     music.open();
     QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);  // the synthesizer loads in the background
@@ -186,14 +186,14 @@ void TestAudio::silenceClosesTheDevice()
     // Nothing sounding for a while closes the device (the sound server stops
     // serving it); the next play opens it again before it starts, and music
     // that plays, or notes still fading, keep it open.
-    auto& engine = platform::AudioEngine::instance();
+    auto& engine = audio::AudioEngine::instance();
     // In real time from now on (the device reads it when it opens again), so
     // that the music does not reach its end while it is waited for.
     qputenv("SDL_DISKAUDIODELAY", "46");
-    platform::MediaPlayer line(QStringLiteral("mpLine"));
-    line.FileName = write("Line2.wav", content::lineSound());
-    platform::MediaPlayer music(QStringLiteral("mpMidi"));
-    music.FileName = write("Morvel2.mid", content::backgroundMusic());
+    audio::MediaPlayer line(QStringLiteral("mpLine"));
+    line.FileName = write("Line2.wav", generator::lineSound());
+    audio::MediaPlayer music(QStringLiteral("mpMidi"));
+    music.FileName = write("Morvel2.mid", generator::backgroundMusic());
     line.open();
     music.open();
     QTRY_VERIFY_WITH_TIMEOUT(line.isReady() && music.isReady(), 20000);
@@ -206,7 +206,7 @@ void TestAudio::silenceClosesTheDevice()
 
     music.play();
     QVERIFY(engine.deviceOpen());
-    QTest::qWait(platform::AudioEngine::IdleCloseMs + 1000);
+    QTest::qWait(audio::AudioEngine::IdleCloseMs + 1000);
     QVERIFY(engine.deviceOpen());  // playing all the while
     QVERIFY(music.position() > 0);
     music.stop();
@@ -251,7 +251,7 @@ void TestAudio::backendChoice()
     set("SDL_AUDIODRIVER", sdlDriver);
     set("PIPEWIRE_REMOTE", remote);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const QByteArray chosen = platform::AudioEngine::preferredBackends();
+    const QByteArray chosen = audio::AudioEngine::preferredBackends();
     set("SDL_AUDIODRIVER", oldDriver);
     set("XDG_RUNTIME_DIR", oldRuntime);
     qunsetenv("PIPEWIRE_REMOTE");

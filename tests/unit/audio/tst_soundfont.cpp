@@ -182,7 +182,7 @@ private slots:
 
 void TestSoundFont::keepsTheChosenPresets()
 {
-    const auto cut = platform::cutSoundFont(smallFont().build(), programsOf({0}));
+    const auto cut = codec::cutSoundFont(smallFont().build(), programsOf({0}));
     QVERIFY(cut);
     const QByteArray& out = cut->bytes;
     QCOMPARE(out.left(4), "RIFF");
@@ -238,14 +238,14 @@ void TestSoundFont::keepsTheChosenPresets()
     QVERIFY(!cut->zonesSendToChorus);
 
     // A cut cuts again to itself.
-    const auto again = platform::cutSoundFont(out, programsOf({0}));
+    const auto again = codec::cutSoundFont(out, programsOf({0}));
     QVERIFY(again);
     QCOMPARE(again->bytes, out);
 }
 
 void TestSoundFont::keepsBothHalvesOfAStereoPair()
 {
-    const auto cut = platform::cutSoundFont(smallFont().build(), programsOf({5}));
+    const auto cut = codec::cutSoundFont(smallFont().build(), programsOf({5}));
     QVERIFY(cut);
     const QByteArray phdr = pdtaChunk(cut->bytes, "phdr");
     QCOMPARE(phdr.size(), 3 * 38);  // program 5 in banks 0 and 8
@@ -303,18 +303,18 @@ void TestSoundFont::fontsNotCut_data()
 void TestSoundFont::fontsNotCut()
 {
     QFETCH(QByteArray, font);
-    QVERIFY(!platform::cutSoundFont(font, programsOf({0, 5})));
+    QVERIFY(!codec::cutSoundFont(font, programsOf({0, 5})));
 }
 
 void TestSoundFont::chorusSendsInZones()
 {
     Font f = smallFont();
     f.instruments[1].zones[1].prepend({15, 200});
-    QVERIFY(!platform::cutSoundFont(f.build(), programsOf({0}))->zonesSendToChorus);  // not kept
-    QVERIFY(platform::cutSoundFont(f.build(), programsOf({5}))->zonesSendToChorus);
+    QVERIFY(!codec::cutSoundFont(f.build(), programsOf({0}))->zonesSendToChorus);  // not kept
+    QVERIFY(codec::cutSoundFont(f.build(), programsOf({5}))->zonesSendToChorus);
     f = smallFont();
     f.presets[2].zones[0].prepend({15, 0});  // set, but to nothing
-    QVERIFY(!platform::cutSoundFont(f.build(), programsOf({0}))->zonesSendToChorus);
+    QVERIFY(!codec::cutSoundFont(f.build(), programsOf({0}))->zonesSendToChorus);
 }
 
 namespace {
@@ -324,7 +324,7 @@ namespace {
 std::vector<float> render(const QString& font, const QByteArray& midi, bool chorus, int seconds)
 {
     fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", platform::OutputRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", audio::OutputRate);
     fluid_settings_setnum(settings, "synth.gain", 0.5);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.polyphony", 64);
@@ -336,7 +336,7 @@ std::vector<float> render(const QString& font, const QByteArray& midi, bool chor
         fluid_player_add_mem(player, midi.constData(), size_t(midi.size()));
         fluid_player_play(player);
         std::vector<float> left(1024), right(1024);
-        for (int block = 0; block < seconds * platform::OutputRate / 1024; ++block) {
+        for (int block = 0; block < seconds * audio::OutputRate / 1024; ++block) {
             fluid_synth_write_float(synth, 1024, left.data(), 0, 1, right.data(), 0, 1);
             for (size_t i = 0; i < left.size(); ++i) {
                 out.push_back(left[i]);
@@ -356,20 +356,20 @@ void TestSoundFont::cutSoundsLikeTheWholeFont()
 {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
-    const QString font = platform::AudioEngine::soundFontPath();
+    const QString font = audio::AudioEngine::soundFontPath();
     if (font.isEmpty())
         QSKIP("no General MIDI soundfont installed");
     QFile whole(font);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     const QByteArray wholeBytes = whole.readAll();
-    const QByteArray midi = content::backgroundMusic();
-    const auto timing = platform::readMidiTiming(midi);
+    const QByteArray midi = generator::backgroundMusic();
+    const auto timing = codec::readMidiTiming(midi);
     QVERIFY(timing);
     QVERIFY(timing->programs.count() >= 2);
     QVERIFY(!timing->sendsToChorus);
     std::bitset<128> programs = timing->programs;
     programs.set(0);
-    const auto cut = platform::cutSoundFont(wholeBytes, programs);
+    const auto cut = codec::cutSoundFont(wholeBytes, programs);
     QVERIFY(cut);
     QVERIFY2(cut->bytes.size() < wholeBytes.size() / 2, qPrintable(QString::number(cut->bytes.size())));
     QVERIFY(!cut->zonesSendToChorus);

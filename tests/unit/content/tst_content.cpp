@@ -57,7 +57,7 @@ std::optional<Wav> parseWav(const QByteArray& bytes)
 
 QByteArray member(const QString& name)
 {
-    for (const auto& m : content::allMembers())
+    for (const auto& m : generator::allMembers())
         if (m.name == name)
             return m.bytes;
     return {};
@@ -98,7 +98,7 @@ void TestContent::pictures()
     QFETCH(QSize, size);
     const QByteArray bytes = member(name);
     QCOMPARE(bytes.left(2), QByteArray("BM"));
-    QCOMPARE(platform::readI32(reinterpret_cast<const platform::Byte*>(bytes.constData()) + 28) & 0xffff, 24);
+    QCOMPARE(codec::readI32(reinterpret_cast<const codec::Byte*>(bytes.constData()) + 28) & 0xffff, 24);
     const QImage image = readImage(bytes, "BMP");
     QCOMPARE(image.size(), size);
 }
@@ -116,7 +116,7 @@ void TestContent::cellsAreDistinctInBrightness()
         for (int j = 1; j < i; ++j)
             QVERIFY2(std::abs(lightness[i] - lightness[j]) >= 8, qPrintable(QStringLiteral("%1 vs %2").arg(i).arg(j)));
     }
-    QCOMPARE(content::flagPicture().pixelColor(100, 10), QColor(Qt::white));
+    QCOMPARE(generator::flagPicture().pixelColor(100, 10), QColor(Qt::white));
 }
 
 void TestContent::icon()
@@ -167,7 +167,7 @@ void TestContent::sounds()
 
 void TestContent::music()
 {
-    const auto timing = platform::readMidiTiming(member("Morvel.mid"));
+    const auto timing = codec::readMidiTiming(member("Morvel.mid"));
     QVERIFY(timing);
     QCOMPARE(timing->format, 1);
     QVERIFY(timing->trackCount >= 2);
@@ -180,8 +180,8 @@ void TestContent::music()
 
 void TestContent::deterministic()
 {
-    const auto first = content::allMembers();
-    const auto second = content::allMembers();
+    const auto first = generator::allMembers();
+    const auto second = generator::allMembers();
     QCOMPARE(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) {
         QCOMPARE(first[i].name, second[i].name);

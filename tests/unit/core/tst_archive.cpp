@@ -100,7 +100,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     QString cwd_;
-    std::optional<platform::ScopedSeams> seams_;
+    std::optional<sys::ScopedSeams> seams_;
 };
 
 void TestArchive::init()
@@ -110,7 +110,7 @@ void TestArchive::init()
     for (const QString& f : QDir().entryList(QDir::Files))
         QFile::remove(f);
     WavCounter = 0;
-    platform::Seams seams;
+    sys::Seams seams;
     seams.programEnd = [](const QString& caption, const QString& text, bool) { throw ProgramEnded{caption, text}; };
     seams_.emplace(std::move(seams));
 }
@@ -176,7 +176,7 @@ void TestArchive::extraction()
         try {
             ExpandFile(request);
             QFAIL("the extraction should have failed");
-        } catch (const platform::IoError& e) {
+        } catch (const sys::IoError& e) {
             QCOMPARE(e.fileName(), QStringLiteral("zintra.dat"));
         }
         return;
@@ -231,7 +231,7 @@ void TestArchive::counterAdvancesAcrossFailure()
     writeArchive(standardArchive());
     QCOMPARE(ExpandFile("Boom.wav"), QStringLiteral("wav0.wav"));
     QFile::remove("zintra.dat");
-    QVERIFY_THROWS_EXCEPTION(platform::IoError, ExpandFile("Boom.wav"));
+    QVERIFY_THROWS_EXCEPTION(sys::IoError, ExpandFile("Boom.wav"));
     writeArchive(standardArchive());
     QCOMPARE(ExpandFile("Boom.wav"), QStringLiteral("wav2.wav"));
     QCOMPARE(contents("wav2.wav"), boom);
@@ -250,7 +250,7 @@ void TestArchive::missingArchive()
     try {
         ExpandFile("Main.bmp");
         QFAIL("a missing archive must fail");
-    } catch (const platform::IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.fileName(), QStringLiteral("zintra.dat"));
     }
 }
@@ -313,7 +313,7 @@ void TestArchive::whateverStandsUnderAWorkingFileName()
             : request == "Morvel.mid"                    ? music
                                                          : pattern(64, 'i');
         QCOMPARE(contents(workingFile), member);
-    } catch (const platform::IoError& e) {
+    } catch (const sys::IoError& e) {
         QVERIFY2(refused, qPrintable(e.message()));
         QCOMPARE(e.message(), "Not a regular file: " + workingFile);
     }

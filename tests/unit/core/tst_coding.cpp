@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-using platform::Byte;
+using codec::Byte;
 
 class TestCoding : public QObject {
     Q_OBJECT
@@ -36,9 +36,9 @@ void TestCoding::integers()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, value);
-    QCOMPARE(platform::readI32(reinterpret_cast<const Byte*>(bytes.constData())), value);
+    QCOMPARE(codec::readI32(reinterpret_cast<const Byte*>(bytes.constData())), value);
     Byte out[4];
-    platform::writeI32(out, value);
+    codec::writeI32(out, value);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 4), bytes);
 }
 
@@ -56,10 +56,10 @@ void TestCoding::flags()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, value);
-    QCOMPARE(platform::readFlag(reinterpret_cast<const Byte*>(bytes.constData())), value);
+    QCOMPARE(codec::readFlag(reinterpret_cast<const Byte*>(bytes.constData())), value);
     Byte out[4];
-    platform::writeFlag(out, value);
-    QCOMPARE(platform::readI32(out), value ? -1 : 0);
+    codec::writeFlag(out, value);
+    QCOMPARE(codec::readI32(out), value ? -1 : 0);
 }
 
 void TestCoding::strings_data()
@@ -78,17 +78,17 @@ void TestCoding::strings()
     QFETCH(QByteArray, field);
     QFETCH(int, capacity);
     QFETCH(QByteArray, text);
-    QCOMPARE(platform::readPStr(reinterpret_cast<const Byte*>(field.constData()), capacity), text);
+    QCOMPARE(codec::readPStr(reinterpret_cast<const Byte*>(field.constData()), capacity), text);
 }
 
 void TestCoding::writerCutsAndZeroes()
 {
     Byte out[6];
     std::memset(out, 0x55, sizeof out);
-    platform::writePStr(out, 4, "ABCDEFG");
+    codec::writePStr(out, 4, "ABCDEFG");
     QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 5), QByteArray("\x04" "ABCD"));
     QCOMPARE(out[5], Byte(0x55));  // nothing beyond the field
-    platform::writePStr(out, 4, "X");
+    codec::writePStr(out, 4, "X");
     QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 5), QByteArray("\x01X\0\0\0", 5));
 }
 
@@ -115,7 +115,7 @@ void TestCoding::codePageForLocale()
 {
     QFETCH(QString, locale);
     QFETCH(int, codePage);
-    QCOMPARE(platform::codePageForLocale(QLocale(locale)), codePage);
+    QCOMPARE(codec::codePageForLocale(QLocale(locale)), codePage);
 }
 
 void TestCoding::codec_data()
@@ -136,7 +136,7 @@ void TestCoding::codec()
     QFETCH(int, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    const platform::AnsiCodec codec(codePage);
+    const codec::AnsiCodec codec(codePage);
     QCOMPARE(codec.encode(text), bytes);
     if (!bytes.contains('?'))
         QCOMPARE(codec.decode(bytes), text);

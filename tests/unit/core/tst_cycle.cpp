@@ -51,8 +51,8 @@ void TestCycle::tick_data()
     QTest::addColumn<int>("rowsRemoved");
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("figRowAfter");
-    const int fell = int(cycle::TickOutcome::Kind::Fell), landed = int(cycle::TickOutcome::Kind::Landed),
-              over = int(cycle::TickOutcome::Kind::GameOver);
+    const int fell = int(rules::cycle::TickOutcome::Kind::Fell), landed = int(rules::cycle::TickOutcome::Kind::Landed),
+              over = int(rules::cycle::TickOutcome::Kind::GameOver);
     QTest::newRow("a fall step") << 5 << QStringList() << false << fell << 0 << 0 << 6;
     QTest::newRow("a fall step of a drop scores 1") << 5 << QStringList() << true << fell << 0 << 1 << 6;
     QTest::newRow("a landing without rows: the next figure's score") << 14 << QStringList() << false << landed << 0 << 10 << 0;
@@ -74,12 +74,12 @@ void TestCycle::tick()
     TGameState s = game(figRow, rows);
     s.DropHeld = dropHeld;
     RandomEngine random(1);
-    const cycle::TickOutcome outcome = cycle::tick(s, GameOptions{}, random, {}, {});
+    const rules::cycle::TickOutcome outcome = rules::cycle::tick(s, GameOptions{}, random, {}, {});
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.rowsRemoved, rowsRemoved);
     QCOMPARE(s.Score, score);
     QCOMPARE(s.FigRow, figRowAfter);
-    QCOMPARE(s.GameOn, kind != int(cycle::TickOutcome::Kind::GameOver));
+    QCOMPARE(s.GameOn, kind != int(rules::cycle::TickOutcome::Kind::GameOver));
     if (outcome.landed())
         QVERIFY(!s.DropHeld);
 }
@@ -117,8 +117,8 @@ void TestCycle::blockedEntry()
         s.cell(c, 1) = row1[c] == '.' ? 0 : 1;
     }
     RandomEngine random(1);
-    const cycle::TickOutcome outcome = cycle::tick(s, GameOptions{}, random, {}, {});
-    QCOMPARE(outcome.kind, over ? cycle::TickOutcome::Kind::GameOver : cycle::TickOutcome::Kind::Landed);
+    const rules::cycle::TickOutcome outcome = rules::cycle::tick(s, GameOptions{}, random, {}, {});
+    QCOMPARE(outcome.kind, over ? rules::cycle::TickOutcome::Kind::GameOver : rules::cycle::TickOutcome::Kind::Landed);
     QCOMPARE(s.GameOn, !over);
     QCOMPARE(int(s.CurFig), next);
     QCOMPARE(s.FigCol, figCol);
@@ -141,14 +141,14 @@ void TestCycle::levelRisesAfterMoreThan20Rows()
     s.LevelLines = 20;
     s.Score = INT32_MAX - 50;  // the score stops at the largest value
     RandomEngine random(1);
-    const auto outcome = cycle::tick(s, GameOptions{}, random, {}, {});
+    const auto outcome = rules::cycle::tick(s, GameOptions{}, random, {}, {});
     QVERIFY(outcome.levelRose);
     QCOMPARE(s.Level, 2);
     QCOMPARE(s.LevelLines, 0);
     QCOMPARE(s.Score, INT32_MAX);
-    QCOMPARE(cycle::interval(s), 1650 - 2 * 165);
+    QCOMPARE(rules::cycle::interval(s), 1650 - 2 * 165);
     s.DropHeld = true;
-    QCOMPARE(cycle::interval(s), DropInterval);
+    QCOMPARE(rules::cycle::interval(s), DropInterval);
 }
 
 void TestCycle::newGameAndEntry()
@@ -160,7 +160,7 @@ void TestCycle::newGameAndEntry()
     options.StartLevel = 7;
     options.ShowNextFigure = false;
     RandomEngine random(1);
-    cycle::newGame(s, options, random, std::pair(1, 4));
+    rules::cycle::newGame(s, options, random, std::pair(1, 4));
     QCOMPARE(s.Glass, (std::array<std::uint8_t, GlassSize>{}));
     QCOMPARE(s.Level, 7);
     QCOMPARE(s.Score, 0);
@@ -169,12 +169,12 @@ void TestCycle::newGameAndEntry()
     QCOMPARE(s.FigRow, -1);
     QCOMPARE(s.FigCol, 2);  // the bar enters at (8 - 4) / 2
     QVERIFY(!s.DropHeld);
-    cycle::enterPlay(s, options, random);
+    rules::cycle::enterPlay(s, options, random);
     QVERIFY(s.GameOn);
     QCOMPARE(s.NextHidden, 1);
     QCOMPARE(s.FigColor, int(FigureColors[1]));
     // The first tick brings the figure into row 0.
-    QCOMPARE(int(cycle::tick(s, options, random, {}, {}).kind), int(cycle::TickOutcome::Kind::Fell));
+    QCOMPARE(int(rules::cycle::tick(s, options, random, {}, {}).kind), int(rules::cycle::TickOutcome::Kind::Fell));
     QCOMPARE(s.FigRow, 0);
 }
 
@@ -182,16 +182,16 @@ void TestCycle::moveAndTurnReportWhetherTheyFit()
 {
     TGameState s = game(14, {});
     s.FigCol = 0;
-    QVERIFY(!cycle::moveFigure(s, -1, {}, {}));
+    QVERIFY(!rules::cycle::moveFigure(s, -1, {}, {}));
     QCOMPARE(s.FigCol, 0);
     int drawn = 0;
-    QVERIFY(cycle::moveFigure(s, +1, {}, [&](int, int) { ++drawn; }));
+    QVERIFY(rules::cycle::moveFigure(s, +1, {}, [&](int, int) { ++drawn; }));
     QCOMPARE(s.FigCol, 1);
     QCOMPARE(drawn, 4);
     s.CurFig = 1;  // the bar lying on the floor cannot stand up there
     s.FigRow = 15;
     FCopy(s);
-    QVERIFY(!cycle::turnFigure(s, {}, {}));
+    QVERIFY(!rules::cycle::turnFigure(s, {}, {}));
     QCOMPARE(int(s.FigRot), 0);
 }
 
@@ -199,13 +199,13 @@ void TestCycle::colours()
 {
     RandomEngine random(7);
     GameOptions options;
-    QCOMPARE(cycle::figureColour(4, options, random), int(FigureColors[4]));
+    QCOMPARE(rules::cycle::figureColour(4, options, random), int(FigureColors[4]));
     options.ColorFigures = false;
-    QCOMPARE(cycle::figureColour(4, options, random), PlainColour);
+    QCOMPARE(rules::cycle::figureColour(4, options, random), PlainColour);
     options.ColorFigures = true;
     options.RandomColor = true;
     for (int i = 0; i < 50; ++i) {
-        const int c = cycle::figureColour(0, options, random);
+        const int c = rules::cycle::figureColour(0, options, random);
         QVERIFY(c >= 1 && c <= PlainColour);
     }
 }

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
-using platform::FileOp;
-using platform::IoError;
+using sys::FileOp;
+using sys::IoError;
 
 class TestFiles : public QObject {
     Q_OBJECT
@@ -34,7 +34,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     QString cwd_;
-    std::optional<platform::ScopedSeams> faults_;
+    std::optional<sys::ScopedSeams> faults_;
 };
 
 void TestFiles::init()
@@ -51,9 +51,9 @@ void TestFiles::cleanup()
 
 void TestFiles::atomicWriteReplacesWholeFile()
 {
-    platform::writeFileAtomic("a.bin", QByteArray(100, 'x'));
-    platform::writeFileAtomic("a.bin", "short");
-    QCOMPARE(platform::readFileHead("a.bin", 1000), QByteArray("short"));
+    sys::writeFileAtomic("a.bin", QByteArray(100, 'x'));
+    sys::writeFileAtomic("a.bin", "short");
+    QCOMPARE(sys::readFileHead("a.bin", 1000), QByteArray("short"));
     QCOMPARE(QDir().entryList(QDir::Files), QStringList{"a.bin"});  // no temporary left behind
 }
 
@@ -69,9 +69,9 @@ void TestFiles::failedWriteKeepsOldFile()
 {
     QFETCH(QString, target);
     QFETCH(bool, injected);
-    platform::writeFileAtomic("a.bin", "old contents");
+    sys::writeFileAtomic("a.bin", "old contents");
     if (injected) {
-        platform::Seams seams;
+        sys::Seams seams;
         seams.fileFault = [](FileOp op, const QString&) -> std::optional<QString> {
             if (op == FileOp::Write)
                 return QStringLiteral("No space left on device");
@@ -80,14 +80,14 @@ void TestFiles::failedWriteKeepsOldFile()
         faults_.emplace(std::move(seams));
     }
     try {
-        platform::writeFileAtomic(target, "new");
+        sys::writeFileAtomic(target, "new");
         QFAIL("the write should have failed");
-    } catch (const IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.fileName(), target);
         QVERIFY(!e.text().isEmpty());
     }
     faults_.reset();
-    QCOMPARE(platform::readFileHead("a.bin", 100), QByteArray("old contents"));
+    QCOMPARE(sys::readFileHead("a.bin", 100), QByteArray("old contents"));
 }
 
 void TestFiles::writeBeyondSizeLimitKeepsOldFile_data()
@@ -105,19 +105,19 @@ void TestFiles::writeBeyondSizeLimitKeepsOldFile()
     QFETCH(int, newSize);
     QFile::remove("a.bin");
     if (!old.isEmpty())
-        platform::writeFileAtomic("a.bin", old);
+        sys::writeFileAtomic("a.bin", old);
     try {
         fixtures::FileSizeLimit limit(2048);
-        platform::writeFileAtomic("a.bin", QByteArray(newSize, 'n'));
+        sys::writeFileAtomic("a.bin", QByteArray(newSize, 'n'));
         QFAIL("a write beyond the size limit was reported as done");
-    } catch (const IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.fileName(), QStringLiteral("a.bin"));
         QCOMPARE(e.text(), QStringLiteral("File too large"));
     }
     if (old.isEmpty())
         QVERIFY(!QFile::exists("a.bin"));
     else
-        QCOMPARE(platform::readFileHead("a.bin", 1 << 20), old);
+        QCOMPARE(sys::readFileHead("a.bin", 1 << 20), old);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), old.isEmpty() ? QStringList() : QStringList{"a.bin"});
 }
 
@@ -130,12 +130,12 @@ void TestFiles::extractionBeyondSizeLimitNamesTheCause()
     archive[16] = char(4000 & 0xff);
     archive[17] = char(4000 >> 8);
     archive += QByteArray(4000, 'b');
-    platform::writeFileAtomic("zintra.dat", archive);
+    sys::writeFileAtomic("zintra.dat", archive);
     try {
         fixtures::FileSizeLimit limit(2048);
-        archive::expandFrom("zintra.dat", "main.bmp");
+        codec::archive::expandFrom("zintra.dat", "main.bmp");
         QFAIL("an extraction beyond the size limit was reported as done");
-    } catch (const IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.message(), QStringLiteral("File too large: zinazin.bmp"));
     }
 }
@@ -159,14 +159,14 @@ void TestFiles::onlyRegularFilesAreRead()
     else
         name = "/dev/zero";
     // Each of these would block or read forever if opened as it comes.
-    QVERIFY(!platform::fileExists(name));
-    QVERIFY_THROWS_EXCEPTION(IoError, platform::readFileHead(name, 360));
+    QVERIFY(!sys::fileExists(name));
+    QVERIFY_THROWS_EXCEPTION(sys::IoError, sys::readFileHead(name, 360));
     if (kind == "fifo") {
         QFile working("fifo.top");
-        QVERIFY_THROWS_EXCEPTION(IoError, platform::openWorkingFile(working));
+        QVERIFY_THROWS_EXCEPTION(sys::IoError, sys::openWorkingFile(working));
         try {
-            platform::readFileHead(name, 360);
-        } catch (const IoError& e) {
+            sys::readFileHead(name, 360);
+        } catch (const sys::IoError& e) {
             QCOMPARE(e.message(), QStringLiteral("Not a regular file: fifo.top"));
         }
     }
@@ -174,19 +174,19 @@ void TestFiles::onlyRegularFilesAreRead()
 
 void TestFiles::readHeadOfShortAndLongFiles()
 {
-    platform::writeFileAtomic("f", "0123456789");
-    QCOMPARE(platform::readFileHead("f", 4), QByteArray("0123"));
-    QCOMPARE(platform::readFileHead("f", 400), QByteArray("0123456789"));
+    sys::writeFileAtomic("f", "0123456789");
+    QCOMPARE(sys::readFileHead("f", 4), QByteArray("0123"));
+    QCOMPARE(sys::readFileHead("f", 400), QByteArray("0123456789"));
 }
 
 void TestFiles::missingFileNamesItInTheError()
 {
-    QVERIFY(!platform::fileExists("nothing.here"));
-    QVERIFY_THROWS_EXCEPTION(IoError, platform::readFileHead("nothing.here", 4));
+    QVERIFY(!sys::fileExists("nothing.here"));
+    QVERIFY_THROWS_EXCEPTION(sys::IoError, sys::readFileHead("nothing.here", 4));
     try {
-        platform::removeFile("nothing.here");
+        sys::removeFile("nothing.here");
         QFAIL("removing a missing file should fail");
-    } catch (const IoError& e) {
+    } catch (const sys::IoError& e) {
         QVERIFY(e.message().endsWith("nothing.here"));
     }
 }
@@ -196,11 +196,11 @@ void TestFiles::currentDirGuardRestores()
     QVERIFY(QDir().mkdir("sub"));
     const QString before = QDir::currentPath();
     {
-        platform::CurrentDirGuard guard;
+        sys::CurrentDirGuard guard;
         QVERIFY(QDir::setCurrent("sub"));
     }
     QCOMPARE(QDir::currentPath(), before);
-    platform::CurrentDirGuard guard;
+    sys::CurrentDirGuard guard;
     QVERIFY(QDir::setCurrent("/"));
     guard.restore();
     QCOMPARE(QDir::currentPath(), before);

@@ -78,14 +78,14 @@ void TestIconFile::acceptable_data()
     QTest::newRow("a PNG file") << png(32, 32) << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("larger than an icon file can be")
-        << icon({bitmap(32, 32) + QByteArray(iconfile::MaxFileSize, '\0')}) << false;
+        << icon({bitmap(32, 32) + QByteArray(codec::iconfile::MaxFileSize, '\0')}) << false;
 }
 
 void TestIconFile::acceptable()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, accepted);
-    QCOMPARE(iconfile::acceptable(bytes), accepted);
+    QCOMPARE(codec::iconfile::acceptable(bytes), accepted);
 }
 
 QTEST_APPLESS_MAIN(TestIconFile)

@@ -71,7 +71,7 @@ void TestMidiFile::timing()
     QFETCH(bool, valid);
     QFETCH(qint64, ticks);
     QFETCH(double, lengthMs);
-    const auto timing = platform::readMidiTiming(file);
+    const auto timing = codec::readMidiTiming(file);
     QCOMPARE(bool(timing), valid);
     if (!valid)
         return;
@@ -104,7 +104,7 @@ void TestMidiFile::programsAndChorus()
     QFETCH(QByteArray, file);
     QFETCH(QList<int>, programs);
     QFETCH(bool, chorus);
-    const auto timing = platform::readMidiTiming(file);
+    const auto timing = codec::readMidiTiming(file);
     QVERIFY(timing);
     QList<int> found;
     for (int p = 0; p < 128; ++p)

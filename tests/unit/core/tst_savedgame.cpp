@@ -70,7 +70,7 @@ void TestSavedGame::gameIntoRecordAndBack()
     o.SuperLevel = false;
     o.ClassicRules = true;
 
-    const TSavedGame g = savedgame::fromGame("Tea break", s, o, 1320);
+    const TSavedGame g = codec::savedgame::fromGame("Tea break", s, o, 1320);
     QCOMPARE(s.Glass, glassWithFigure);  // the running game keeps its figure
     QCOMPARE(g.Name, QByteArray("Tea break"));
     QCOMPARE(g.FigRow, 5);  // one above the figure's row
@@ -79,10 +79,10 @@ void TestSavedGame::gameIntoRecordAndBack()
     TGameState landed;
     landed.cell(0, 15) = 1;
     QCOMPARE(g.Glass, landed.Glass);  // without the falling figure
-    QVERIFY(savedgame::playable(g) && savedgame::figureFits(g));
+    QVERIFY(codec::savedgame::playable(g) && codec::savedgame::figureFits(g));
 
     // The options are stored as flags: -1 ticked, 0 unticked.
-    const QByteArray bytes = savedgame::encode(g);
+    const QByteArray bytes = codec::savedgame::encode(g);
     const qint32 flags[] = {0, -1, -1, 0, -1, -1};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 164 + 4 * i), flags[i]);
@@ -91,7 +91,7 @@ void TestSavedGame::gameIntoRecordAndBack()
     back.DropHeld = true;  // Space held when the slot was loaded
     GameOptions backOptions;
     backOptions.StartLevel = 7;
-    savedgame::resume(savedgame::decode(bytes), back, backOptions);
+    codec::savedgame::resume(codec::savedgame::decode(bytes), back, backOptions);
     QCOMPARE(back.Glass, landed.Glass);
     QCOMPARE(back.FigRow, 5);  // the resume's fall step brings it to row 6
     QCOMPARE(back.FigCol, 3);
@@ -116,7 +116,7 @@ void TestSavedGame::gameIntoRecordAndBack()
     // Any nonzero flag a file holds reads as ticked.
     QByteArray odd = bytes;
     qToLittleEndian<qint32>(5, odd.data() + 164 + 4 * 3);
-    QVERIFY(savedgame::decode(odd).SuperLevel);
+    QVERIFY(codec::savedgame::decode(odd).SuperLevel);
 }
 
 void TestSavedGame::valuesPlayCannotProduce_data()
@@ -168,17 +168,17 @@ void TestSavedGame::valuesPlayCannotProduce()
         const TFigCell first = FigureTable[size_t(g.CurFig)][size_t(g.FigRot)][0];
         g.Glass[size_t((g.FigCol + first.dx) * GlassRows + g.FigRow + 1 + first.dy)] = 2;
     }
-    writeFile(savedgame::slotFileName(2), savedgame::encode(g));
+    writeFile(codec::savedgame::slotFileName(2), codec::savedgame::encode(g));
     if (loads) {
-        const auto read = savedgame::readSlot(2);
+        const auto read = codec::savedgame::readSlot(2);
         QVERIFY(read);
-        QCOMPARE(savedgame::encode(*read), savedgame::encode(g));
+        QCOMPARE(codec::savedgame::encode(*read), codec::savedgame::encode(g));
         return;
     }
     try {
-        (void)savedgame::readSlot(2);
+        (void)codec::savedgame::readSlot(2);
         QFAIL("a damaged saved game was accepted");
-    } catch (const platform::IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.message(), QStringLiteral("The saved game is damaged: zintra2.sav"));
     }
 }
@@ -200,16 +200,16 @@ void TestSavedGame::readingSlots()
     QFETCH(int, size);
     QFETCH(QString, error);
     QFETCH(bool, named);
-    const QString file = savedgame::slotFileName(4);
+    const QString file = codec::savedgame::slotFileName(4);
     QFile::remove(file);
     if (size >= 0)
-        writeFile(file, (savedgame::encode(playableGame()) + QByteArray(100, 'x')).left(size));
-    QCOMPARE(savedgame::slotName(4), named ? std::optional<QByteArray>("Base") : std::nullopt);
+        writeFile(file, (codec::savedgame::encode(playableGame()) + QByteArray(100, 'x')).left(size));
+    QCOMPARE(codec::savedgame::slotName(4), named ? std::optional<QByteArray>("Base") : std::nullopt);
     try {
-        const auto read = savedgame::readSlot(4);
+        const auto read = codec::savedgame::readSlot(4);
         QVERIFY2(error.isEmpty(), "no error");
         QCOMPARE(bool(read), size >= 0);
-    } catch (const platform::IoError& e) {
+    } catch (const sys::IoError& e) {
         QCOMPARE(e.message(), error);
     }
     QCOMPARE(QFile::exists(file), size >= 0);  // reading never deletes

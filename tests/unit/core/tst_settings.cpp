@@ -71,8 +71,8 @@ void TestSettings::settingsRecord()
 {
     QFETCH(QByteArray, fixture);
     QFETCH(TSettingsRecord, record);
-    QCOMPARE(settings::encode(record), fixture);
-    const TSettingsRecord back = settings::decode(fixture);
+    QCOMPARE(codec::settings::encode(record), fixture);
+    const TSettingsRecord back = codec::settings::decode(fixture);
     QCOMPARE(back.Top, record.Top);
     QCOMPARE(back.Left, record.Left);
     QCOMPARE(back.EffectsOn, record.EffectsOn);
@@ -84,9 +84,9 @@ void TestSettings::settingsRecord()
     // A 300-character title is cut to 255.
     TSettingsRecord longTitle = record;
     longTitle.BossTitle = QString(300, 'T');
-    const QByteArray bytes = settings::encode(longTitle);
+    const QByteArray bytes = codec::settings::encode(longTitle);
     QCOMPARE(quint8(bytes[16]), quint8(255));
-    QCOMPARE(settings::decode(bytes).BossTitle, QString(255, 'T'));
+    QCOMPARE(codec::settings::decode(bytes).BossTitle, QString(255, 'T'));
     QCOMPARE(bytes.mid(272), fixture.mid(272));
 }
 
@@ -98,12 +98,12 @@ void TestSettings::shortSettingsFileIsAnError()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(531, '\0'));
     f.close();
-    QVERIFY_THROWS_EXCEPTION(platform::IoError, settings::read(name));
+    QVERIFY_THROWS_EXCEPTION(sys::IoError, codec::settings::read(name));
     // a longer file is read as far as its first record
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(settingsFixture(1, 2, -1, -1, "A", "B", 0) + "trailing bytes");
     f.close();
-    QCOMPARE(settings::read(name).Left, 2);
+    QCOMPARE(codec::settings::read(name).Left, 2);
 }
 
 void TestSettings::savedGameRecord()
@@ -144,12 +144,12 @@ void TestSettings::savedGameRecord()
     g.FigRow = 6;
     g.Interval = 30;
     g.LevelLines = 17;
-    QCOMPARE(savedgame::encode(g), b);
-    QCOMPARE(savedgame::encode(savedgame::decode(b)), b);
-    QVERIFY(savedgame::playable(g));
+    QCOMPARE(codec::savedgame::encode(g), b);
+    QCOMPARE(codec::savedgame::encode(codec::savedgame::decode(b)), b);
+    QVERIFY(codec::savedgame::playable(g));
     b[189] = 7;  // a figure that does not exist
-    QVERIFY(!savedgame::playable(savedgame::decode(b)));
-    QCOMPARE(savedgame::slotFileName(3), QStringLiteral("zintra3.sav"));
+    QVERIFY(!codec::savedgame::playable(codec::savedgame::decode(b)));
+    QCOMPARE(codec::savedgame::slotFileName(3), QStringLiteral("zintra3.sav"));
 }
 
 void TestSettings::gameIntoRecordAndBack()
@@ -157,20 +157,20 @@ void TestSettings::gameIntoRecordAndBack()
     // The closing game's values: the sound switches as the game holds them
     // (a 1 read stays a 1), the boss option as a flag, long texts cut.
     const TBossOptions boss{true, QString(300, 'T'), QStringLiteral("word.ico")};
-    const TSettingsRecord r = settings::fromGame(40, 60, 1, 0, boss);
-    QCOMPARE(settings::encode(r), settingsFixture(40, 60, 1, 0, QByteArray(255, 'T'), "word.ico", -1));
-    const TBossOptions back = settings::bossOptions(settings::decode(settings::encode(r)));
+    const TSettingsRecord r = codec::settings::fromGame(40, 60, 1, 0, boss);
+    QCOMPARE(codec::settings::encode(r), settingsFixture(40, 60, 1, 0, QByteArray(255, 'T'), "word.ico", -1));
+    const TBossOptions back = codec::settings::bossOptions(codec::settings::decode(codec::settings::encode(r)));
     QCOMPARE(back.BossEnabled, true);
     QCOMPARE(back.BossTitle, QString(255, 'T'));
     QCOMPARE(back.BossIconFile, QStringLiteral("word.ico"));
 
     // Any nonzero value the file holds turns the boss option on.
     for (const qint32 stored : {-1, 1, 7}) {
-        const auto read = settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", stored));
-        QVERIFY(settings::bossOptions(read).BossEnabled);
+        const auto read = codec::settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", stored));
+        QVERIFY(codec::settings::bossOptions(read).BossEnabled);
     }
-    QVERIFY(!settings::bossOptions(settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", 0))).BossEnabled);
-    QCOMPARE(settings::encode(settings::fromGame(0, 0, -1, -1, TBossOptions{false, "A", "B"})),
+    QVERIFY(!codec::settings::bossOptions(codec::settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", 0))).BossEnabled);
+    QCOMPARE(codec::settings::encode(codec::settings::fromGame(0, 0, -1, -1, TBossOptions{false, "A", "B"})),
              settingsFixture(0, 0, -1, -1, "A", "B", 0));
 }
 

@@ -21,10 +21,10 @@ QByteArray emptyRows(int n)
     return emptyTopRows(n);
 }
 
-top10::Table tableOf(const QByteArray& bytes)
+codec::top10::Table tableOf(const QByteArray& bytes)
 {
-    const auto rows = top10::decodeRows(bytes);
-    top10::Table t;
+    const auto rows = codec::top10::decodeRows(bytes);
+    codec::top10::Table t;
     std::copy(rows.begin(), rows.end(), t.begin());
     return t;
 }
@@ -57,7 +57,7 @@ private slots:
 void TestTop10::freshTable()
 {
     const QByteArray expected = row("<empty>", 0, 0, 1998) + emptyRows(9);
-    QCOMPARE(top10::encode(top10::freshTable()), expected);
+    QCOMPARE(codec::top10::encode(codec::top10::freshTable()), expected);
     QCOMPARE(expected.size(), 360);
 }
 
@@ -87,18 +87,18 @@ void TestTop10::insertion()
     QFETCH(int, score);
     QFETCH(int, row);
     QFETCH(QByteArray, after);
-    top10::Table table = tableOf(before);
-    QCOMPARE(top10::insertionRow(table, score), row);
+    codec::top10::Table table = tableOf(before);
+    QCOMPARE(codec::top10::insertionRow(table, score), row);
     if (row > 0)
-        table = top10::insert(table, row, top10::resultRow(QStringLiteral("New"), score, 7, 3, row));
-    QCOMPARE(top10::encode(table), after);
+        table = codec::top10::insert(table, row, codec::top10::resultRow(QStringLiteral("New"), score, 7, 3, row));
+    QCOMPARE(codec::top10::encode(table), after);
 }
 
 void TestTop10::clearKeepsTopThree()
 {
     // Rows 1..3 byte for byte, even bytes behind the names (which we never write).
     const QByteArray before = scores({900, 800, 700, 700, 600, 500, 400, 300, 200, 100});
-    const QByteArray cleared = top10::encode(top10::clearLower(tableOf(before)));
+    const QByteArray cleared = codec::top10::encode(codec::top10::clearLower(tableOf(before)));
     QCOMPARE(cleared.left(36 * 3), before.left(36 * 3));
     QCOMPARE(cleared.mid(36 * 3), emptyRows(7));
 }
@@ -134,19 +134,19 @@ void TestTop10::association()
     QFETCH(QByteArray, own);
     QFETCH(QByteArray, other);
     QFETCH(QByteArray, merged);
-    QCOMPARE(top10::encode(top10::associate(tableOf(own), tableOf(other))), merged);
+    QCOMPARE(codec::top10::encode(codec::top10::associate(tableOf(own), tableOf(other))), merged);
 }
 
 void TestTop10::longNameLengthClamped()
 {
     QByteArray bytes = row("ABCDEFGHIJKLMNOPQRST", 5, 0, 1998);
     bytes[0] = char(200);
-    const auto rows = top10::decodeRows(bytes);
+    const auto rows = codec::top10::decodeRows(bytes);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].Name, QByteArray("ABCDEFGHIJKLMNOPQRST"));
-    QCOMPARE(top10::resultText(12345, 7, 3), QStringLiteral("\rScore: 12345\rLines: 7\rLevel: 3"));
+    QCOMPARE(codec::top10::resultText(12345, 7, 3), QStringLiteral("\rScore: 12345\rLines: 7\rLevel: 3"));
     // A result's name is cut to the field's 20 characters.
-    QCOMPARE(top10::resultRow(QString(30, 'n'), 1, 2, 3, 4).Name, QByteArray(20, 'n'));
+    QCOMPARE(codec::top10::resultRow(QString(30, 'n'), 1, 2, 3, 4).Name, QByteArray(20, 'n'));
 }
 
 void TestTop10::keptRowsKeepTheirBytes()
@@ -159,20 +159,20 @@ void TestTop10::keptRowsKeepTheirBytes()
     QByteArray bob = row("Bob", 500, 3, 4);
     bob[23] = '\x55';
     const QByteArray file = ann + bob + emptyRows(8);
-    const top10::Table table = tableOf(file);
-    QCOMPARE(top10::encode(table), file);
+    const codec::top10::Table table = tableOf(file);
+    QCOMPARE(codec::top10::encode(table), file);
 
     TTopEntry carl{"Carl", 700, 5, 4, {}};
-    const QByteArray inserted = top10::encode(top10::insert(table, 2, carl));
+    const QByteArray inserted = codec::top10::encode(codec::top10::insert(table, 2, carl));
     QCOMPARE(inserted.left(36), ann);
     QCOMPARE(inserted.mid(36, 36), row("Carl", 700, 5, 4));
     QCOMPARE(inserted.mid(72, 36), bob);
 
     // A row that loses the marker or gains it is written anew from its fields.
-    const QByteArray moved = top10::encode(top10::insert(table, 1, carl));
+    const QByteArray moved = codec::top10::encode(codec::top10::insert(table, 1, carl));
     QCOMPARE(moved.left(36), row("Carl", 700, 5, 1998));
     QCOMPARE(moved.mid(36, 36), ann);  // keeps 1998 in its level: unchanged
-    QCOMPARE(top10::encode(top10::clearLower(table)).left(72), ann + bob);
+    QCOMPARE(codec::top10::encode(codec::top10::clearLower(table)).left(72), ann + bob);
 }
 
 QTEST_GUILESS_MAIN(TestTop10)

@@ -57,7 +57,7 @@ void TestEnvironment::prepared()
     setVariable("DISPLAY", display);
     setVariable("QT_QPA_PLATFORM", platform);
     setVariable("QT_SCALE_FACTOR", scale);
-    platform::prepareDesktopEnvironment();
+    desktop::prepareDesktopEnvironment();
     QCOMPARE(variable("QT_QPA_PLATFORM"), platformAfter);
     QCOMPARE(variable("QT_SCALE_FACTOR"), scaleAfter);
 }

@@ -15,10 +15,10 @@ private slots:
 
 void TestTimer::disabledTimerNeverTicks()
 {
-    platform::Timer t(10);
+    desktop::Timer t(10);
     int ticks = 0;
     t.onTimer = [&] { ++ticks; };
-    platform::Timer reference(100);
+    desktop::Timer reference(100);
     bool referenceTicked = false;
     reference.onTimer = [&] { referenceTicked = true; };
     reference.setEnabled(true);
@@ -44,7 +44,7 @@ void TestTimer::intervalRules()
     QFETCH(QString, poke);
     QFETCH(QStringList, order);
     QStringList seen;
-    platform::Timer subject(400), poker(350), reference(600);
+    desktop::Timer subject(400), poker(350), reference(600);
     subject.onTimer = [&] { seen << "subject"; subject.setEnabled(false); };
     poker.onTimer = [&] {
         poker.setEnabled(false);

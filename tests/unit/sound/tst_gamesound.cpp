@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using cycle::TickOutcome;
-using Kind = cycle::TickOutcome::Kind;
+using rules::cycle::TickOutcome;
+using Kind = rules::cycle::TickOutcome::Kind;
 
 Q_DECLARE_METATYPE(TickOutcome)
 
@@ -40,8 +40,8 @@ private:
     QString write(const QString& name, const QByteArray& bytes);
     void openAll();
     QTemporaryDir dir_;
-    std::unique_ptr<GameSound> sound_;
-    std::optional<platform::ScopedSeams> seams_;
+    std::unique_ptr<sound::GameSound> sound_;
+    std::optional<sys::ScopedSeams> seams_;
     QStringList ops_;
     QStringList boxes_;
     int progressCalls_ = 0;
@@ -58,28 +58,28 @@ QString TestGameSound::write(const QString& name, const QByteArray& bytes)
 
 void TestGameSound::initTestCase()
 {
-    write("Morvel.mid", content::backgroundMusic());
-    write("Boom.wav", content::boomSound());
-    write("Down.wav", content::downSound());
-    write("Table.wav", content::tableSound());
-    write("Cong.wav", content::congSound());
-    write("Line.wav", content::lineSound());
+    write("Morvel.mid", generator::backgroundMusic());
+    write("Boom.wav", generator::boomSound());
+    write("Down.wav", generator::downSound());
+    write("Table.wav", generator::tableSound());
+    write("Cong.wav", generator::congSound());
+    write("Line.wav", generator::lineSound());
 }
 
 void TestGameSound::init()
 {
-    platform::Seams seams;
+    sys::Seams seams;
     seams.manualTimers = true;
-    seams.players = [this](const platform::MediaPlayer& p, const char* op) {
+    seams.players = [this](const audio::MediaPlayer& p, const char* op) {
         ops_ << p.name() + ' ' + QString::fromLatin1(op);
     };
-    seams.messageBox = [this](const platform::MessageBoxInfo& box) -> std::optional<platform::MsgResult> {
+    seams.messageBox = [this](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
         boxes_ << box.caption + ": " + QString(box.text).replace('\r', '|').remove(dir_.path() + '/');
-        return platform::MsgResult::Ok;
+        return desktop::MsgResult::Ok;
     };
     seams_.emplace(std::move(seams));
-    sound_ = std::make_unique<GameSound>();
-    const std::pair<platform::MediaPlayer*, const char*> players[] = {
+    sound_ = std::make_unique<sound::GameSound>();
+    const std::pair<audio::MediaPlayer*, const char*> players[] = {
         {&sound_->mpMidi, "Morvel.mid"}, {&sound_->mpBoom, "Boom.wav"}, {&sound_->mpDown, "Down.wav"},
         {&sound_->mpTable, "Table.wav"}, {&sound_->mpCong, "Cong.wav"}, {&sound_->mpLine, "Line.wav"}};
     for (auto [player, file] : players)
@@ -133,7 +133,7 @@ void TestGameSound::opening()
     QFETCH(bool, ready);
     QFETCH(bool, progressShown);
     sound_->MusicOn = musicOn ? -1 : 0;
-    for (platform::MediaPlayer* p : {&sound_->mpMidi, &sound_->mpTable})
+    for (audio::MediaPlayer* p : {&sound_->mpMidi, &sound_->mpTable})
         if (p->name() == damaged)
             p->FileName = write("damaged", "not a sound");
     sound_->opened();
@@ -150,22 +150,22 @@ void TestGameSound::events_data()
 {
     QTest::addColumn<bool>("effects");
     QTest::addColumn<bool>("music");
-    QTest::addColumn<std::function<void(GameSound&)>>("event");
+    QTest::addColumn<std::function<void(sound::GameSound&)>>("event");
     QTest::addColumn<QStringList>("operations");
     auto ticked = [](Kind kind, int rows) {
-        return std::function<void(GameSound&)>([kind, rows](GameSound& s) {
+        return std::function<void(sound::GameSound&)>([kind, rows](sound::GameSound& s) {
             TickOutcome outcome;
             outcome.kind = kind;
             outcome.rowsRemoved = rows;
             s.ticked(outcome);
         });
     };
-    using E = std::function<void(GameSound&)>;
-    const E drop = [](GameSound& s) { s.dropStarted(); };
-    const E pause = [](GameSound& s) { s.paused(); };
-    const E resume = [](GameSound& s) { s.resumed(); };
-    const E table = [](GameSound& s) { s.tableShown(); };
-    const E entry = [](GameSound& s) { s.entryAsked(); };
+    using E = std::function<void(sound::GameSound&)>;
+    const E drop = [](sound::GameSound& s) { s.dropStarted(); };
+    const E pause = [](sound::GameSound& s) { s.paused(); };
+    const E resume = [](sound::GameSound& s) { s.resumed(); };
+    const E table = [](sound::GameSound& s) { s.tableShown(); };
+    const E entry = [](sound::GameSound& s) { s.entryAsked(); };
     const QStringList rewinds{"mpLine rewind", "mpBoom rewind", "mpDown rewind", "mpMidi stop"};
     QTest::newRow("a drop starts") << true << true << drop << QStringList{"mpBoom rewind", "mpDown play"};
     QTest::newRow("a drop starts, effects off") << false << true << drop << QStringList{"mpBoom rewind"};
@@ -193,7 +193,7 @@ void TestGameSound::events()
 {
     QFETCH(bool, effects);
     QFETCH(bool, music);
-    QFETCH(std::function<void(GameSound&)>, event);
+    QFETCH(std::function<void(sound::GameSound&)>, event);
     QFETCH(QStringList, operations);
     openAll();
     sound_->EffectsOn = effects ? -1 : 0;
@@ -229,12 +229,12 @@ void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
     // The program closes (a signal) while the start-up box about the missing
     // sound is open: nothing is played on the players that did not open.
     sound_->mpTable.FileName = write("damaged", "not a sound");
-    platform::Seams seams = platform::seams();
-    seams.messageBox = [this](const platform::MessageBoxInfo&) -> std::optional<platform::MsgResult> {
+    sys::Seams seams = sys::seams();
+    seams.messageBox = [this](const desktop::MessageBoxInfo&) -> std::optional<desktop::MsgResult> {
         sound_->closing();
-        return platform::MsgResult::Ok;
+        return desktop::MsgResult::Ok;
     };
-    platform::ScopedSeams during(std::move(seams));
+    sys::ScopedSeams during(std::move(seams));
     sound_->opened();
     QVERIFY(!ops_.contains("mpBoom play"));
     QCOMPARE(sound_->SoundReady, 0);
@@ -278,7 +278,7 @@ void TestGameSound::musicSwitch()
 void TestGameSound::musicChoice()
 {
     openAll();
-    const QString tune = write("tune.mid", content::backgroundMusic());
+    const QString tune = write("tune.mid", generator::backgroundMusic());
     sound_->musicChosen(tune);
     QCOMPARE(ops_, (QStringList{"mpMidi close", "mpMidi open", "mpMidi play"}));
     QCOMPARE(sound_->mpMidi.FileName, tune);
@@ -287,7 +287,7 @@ void TestGameSound::musicChoice()
 
     // A missing file is reported, then its opening fails: the music is closed.
     ops_.clear();
-    QVERIFY_THROWS_EXCEPTION(platform::IoError, sound_->musicChosen(dir_.filePath("missing.mid")));
+    QVERIFY_THROWS_EXCEPTION(sys::IoError, sound_->musicChosen(dir_.filePath("missing.mid")));
     QCOMPARE(boxes_, QStringList{"ZINTRA: File not found. Try again..."});
     QCOMPARE(ops_, (QStringList{"mpMidi close", "mpMidi open"}));
     QVERIFY(!sound_->mpMidi.isOpen());
@@ -313,7 +313,7 @@ void TestGameSound::musicPlaysAgainAtItsEnd()
     // on plays it again from the start; the tick that ends the game does not.
     write("Morvel.mid", fixtures::midiFile(0, 96, {QByteArray()}));
     openAll();
-    write("Morvel.mid", content::backgroundMusic());
+    write("Morvel.mid", generator::backgroundMusic());
     QCOMPARE(sound_->mpMidi.length(), 0);
     sound_->ticked(TickOutcome{});
     QCOMPARE(ops_, (QStringList{"mpMidi rewind", "mpMidi play"}));
