@@ -9,6 +9,10 @@ Checked here, over the tree given (the source root by default):
     of a layer its own folder may use (the table ALLOWED);
   - the folders under src/ are exactly the libraries of src/CMakeLists.txt,
     each linking only libraries of the layers below it;
+  - a file names no namespace of a layer it may not use (`desktop::` in
+    core/, or `namespace desktop { class Form; }` there): each folder's names
+    live in the namespace named for it (NAMESPACES), so a qualifier shows the
+    layer, which an include alone does not (a forward declaration needs none);
   - signals are connected only in desktop/ (`QObject::connect`, `connect(`):
     everything above goes through the desktop's handlers, which run inside the
     event boundary.
@@ -58,8 +62,17 @@ OWN_HEADERS = {
     "tests": "test:helpers",
     "tests/gui": "test:helpers",
 }
+# Each folder's namespace, by the unit that owns it.
+NAMESPACES = {
+    "sys": "core", "codec": "core", "rules": "core", "content": "core",
+    "audio": "audio", "desktop": "desktop", "sound": "sound", "windows": "windows", "app": "app",
+    "generator": "tool:content", "pack": "tool:pack", "sim": "tool:sim",
+}
 SOURCE_ENDINGS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+QUALIFIED = re.compile(r"(?<![\w:])(" + "|".join(NAMESPACES) + r")::")
+OPENED = re.compile(r"\bnamespace\s+(" + "|".join(NAMESPACES) + r")\b")
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 CONNECT = re.compile(r"(?<![\w:])(QObject::)?connect\s*\(")
 
 
@@ -114,6 +127,20 @@ def check_includes(root, path, unit, lines, offences):
             offences.append(f"{path}:{number}: {unit} may not include \"{m.group(1)}\" ({target})")
 
 
+def check_namespaces(path, unit, lines, offences):
+    allowed = ALLOWED.get(unit)
+    if allowed is None:
+        return
+    for number, line in enumerate(lines, 1):
+        if INCLUDE.match(line):
+            continue
+        code = STRING.sub('""', line).split("//")[0]
+        for m in list(QUALIFIED.finditer(code)) + list(OPENED.finditer(code)):
+            owner = NAMESPACES[m.group(1)]
+            if owner != unit and owner not in allowed:
+                offences.append(f"{path}:{number}: {unit} may not name {m.group(1)}:: ({owner})")
+
+
 def check_connects(path, unit, lines, offences):
     if unit in LAYERS and unit != "desktop":
         for number, line in enumerate(lines, 1):
@@ -162,6 +189,7 @@ def check(root):
                     continue
                 lines = open(os.path.join(root, path), encoding="utf-8", errors="replace").read().splitlines()
                 check_includes(root, path, unit, lines, offences)
+                check_namespaces(path, unit, lines, offences)
                 check_connects(path, unit, lines, offences)
                 checked += 1
     check_libraries(root, offences)
@@ -187,7 +215,8 @@ def self_test():
         _, offences = check(root)
         if offences:
             return ["a clean tree gave: " + o for o in offences]
-        write("src/core/A.cpp", '#include "core/A.h"\n#include "desktop/A.h"\n')
+        write("src/core/A.cpp", '#include "core/A.h"\n#include "desktop/A.h"\nvoid f(desktop::Form*);\n')
+        write("src/core/A.h", '#pragma once\nnamespace windows {\nclass Game;\n}\n')
         write("src/windows/A.cpp", '#include "windows/A.h"\nvoid f() { QObject::connect(a, b, c, d); }\n')
         write("src/sound/CMakeLists.txt", "add_library(zintra_sound STATIC A.cpp)\ntarget_link_libraries(zintra_sound PUBLIC zintra_app)\n")
         write("tools/zintra-pack/Pack.h", '#include "app/A.h"\n')
@@ -195,6 +224,8 @@ def self_test():
         _, offences = check(root)
         expected = [
             "src/core/A.cpp:2: core may not include \"desktop/A.h\" (desktop)",
+            "src/core/A.cpp:3: core may not name desktop:: (desktop)",
+            "src/core/A.h:2: core may not name windows:: (windows)",
             "src/windows/A.cpp:2: signals are connected in desktop/ only (use connectHandler)",
             "tools/zintra-pack/Pack.h:1: tool:pack may not include \"app/A.h\" (app)",
             "src/sound/CMakeLists.txt: zintra_sound links zintra_app, a layer above it",

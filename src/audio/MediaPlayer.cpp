@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "core/system/IoError.h"
-#include "core/system/Seams.h"
+#include "audio/Seams.h"
 
 namespace audio {
 
@@ -18,8 +18,8 @@ MediaPlayer::~MediaPlayer()
 
 void MediaPlayer::record(const char* operation) const
 {
-    if (sys::seams().players)
-        sys::seams().players(*this, operation);
+    if (seams().players)
+        seams().players(*this, operation);
 }
 
 void MediaPlayer::open()

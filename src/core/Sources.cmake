@@ -3,7 +3,6 @@
 set(ZINTRA_CORE_SOURCES
   system/IoError.cpp
   system/Files.cpp
-  system/Seams.cpp
   system/CurrentDir.cpp
   system/ProgramEnd.cpp
   system/Report.cpp

@@ -1,7 +1,7 @@
 #include "desktop/FileDialog.h"
 
 #include "core/system/CurrentDir.h"
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,8 +33,8 @@ QString OpenDialog::withDefaultExtension(const QString& path) const
 std::optional<QString> OpenDialog::execute() const
 {
     sys::CurrentDirGuard guard;
-    if (sys::seams().fileDialog)
-        if (auto answer = sys::seams().fileDialog(*this)) {
+    if (seams().fileDialog)
+        if (auto answer = seams().fileDialog(*this)) {
             if (!*answer)
                 return std::nullopt;
             return QFileInfo(withDefaultExtension(**answer)).absoluteFilePath();

@@ -1,6 +1,6 @@
 #include "desktop/Form.h"
 
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/Application.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
@@ -136,10 +136,10 @@ void Form::showModal()
         raise();  // the offscreen platform (tests, the headless driver) has no stacking
     activateWindow();
     runHandler([this] { FormActivate(); });
-    if (sys::seams().modal)
+    if (seams().modal)
         QTimer::singleShot(0, this, [this] {
             // A copy: the answer may install seams of its own.
-            if (const auto modal = sys::seams().modal; isVisible() && modal)
+            if (const auto modal = seams().modal; isVisible() && modal)
                 modal(this);
         });
     if (isVisible())

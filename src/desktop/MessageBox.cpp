@@ -2,7 +2,7 @@
 
 #include "desktop/X11.h"
 
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/Form.h"
 
 #include <QAbstractButton>
@@ -23,8 +23,8 @@ void warningBeep()
 MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons, bool beep)
 {
     // An answered box is not shown; whether it would beep is part of what the seam sees.
-    if (sys::seams().messageBox)
-        if (auto answer = sys::seams().messageBox({text, caption, buttons, beep}))
+    if (seams().messageBox)
+        if (auto answer = seams().messageBox({text, caption, buttons, beep}))
             return *answer;
     if (beep)
         warningBeep();

@@ -1,6 +1,6 @@
 #include "desktop/Timer.h"
 
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/EventBoundary.h"
 
 namespace desktop {
@@ -31,7 +31,7 @@ void Timer::setEnabled(bool enabled)
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
-    if (enabled && !sys::seams().manualTimers)
+    if (enabled && !seams().manualTimers)
         timer_.start();
     else
         timer_.stop();

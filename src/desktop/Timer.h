@@ -24,7 +24,7 @@ public:
 
     // Runs one tick now, as the timer would, if it is enabled.
     void fire();
-    // With the manual-timers seam (core/system/Seams) only fire() runs ticks.
+    // With the manual-timers seam (desktop/Seams.h) only fire() runs ticks.
 
 private:
     QTimer timer_;

@@ -3,7 +3,7 @@
 // Answers the program's modal windows, message boxes and file dialogs in tests,
 // without sleeps: each answer runs from inside the window's own event loop.
 
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/FileDialog.h"
 #include "desktop/Form.h"
 #include "desktop/MessageBox.h"
@@ -33,9 +33,9 @@ public:
 private:
     // The seams in force (the headless driver's, say) with windows and boxes
     // answered here; the previous ones come back when the helper goes.
-    static sys::Seams answering(ModalHelper* self)
+    static desktop::Seams answering(ModalHelper* self)
     {
-        sys::Seams seams = sys::seams();
+        desktop::Seams seams = desktop::seams();
         seams.modal = [self](desktop::Form* form) {
             auto& shownForms = self->shownForms;
             auto& formAnswers = self->formAnswers;
@@ -60,7 +60,7 @@ private:
         };
         return seams;
     }
-    sys::ScopedSeams scope_;
+    desktop::ScopedSeams scope_;
 
 public:
 

@@ -7,6 +7,7 @@
 #include "core/codec/Archive.h"
 #include "core/codec/Settings.h"
 #include "core/system/Files.h"
+#include "audio/Seams.h"
 #include "core/system/Seams.h"
 #include "Driver.h"
 #include "FileLimit.h"
@@ -40,8 +41,10 @@ void TestClose::orderOfStartAndClose()
             events << "remove " + name;
         return std::nullopt;
     };
-    seams.players = [&events](const audio::MediaPlayer& p, const char* op) { events << p.name() + ' ' + op; };
-    sys::ScopedSeams recorder(std::move(seams));
+    sys::ScopedSeams fileRecorder(std::move(seams));
+    audio::Seams players = audio::seams();
+    players.players = [&events](const audio::MediaPlayer& p, const char* op) { events << p.name() + ' ' + op; };
+    audio::ScopedSeams playerRecorder(std::move(players));
     sim::Driver driver(*desktop::Application::instance());
     const QStringList pictures(12, QStringLiteral("write zinazin.bmp"));  // cells 0..7, flag, title, TOP10, pause
     QCOMPARE(events, (QStringList{"write zinazin.bmp", "write zintra.ico", "write mid1.mid", "write wav0.wav",
@@ -67,9 +70,9 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     QVERIFY(QFile::remove("mid1.mid"));
     QVERIFY(QFile::exists("wav4.wav"));
     QStringList ops;
-    sys::Seams seams = sys::seams();
+    audio::Seams seams = audio::seams();
     seams.players = [&](const audio::MediaPlayer& p, const char* op) { ops << p.name() + ' ' + op; };
-    sys::ScopedSeams recorder(std::move(seams));
+    audio::ScopedSeams recorder(std::move(seams));
     fmGame->sound.EffectsOn = 0;  // the closing sound plays with effects off too
     fmGame->close();
     QCOMPARE(ops, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",

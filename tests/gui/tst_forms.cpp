@@ -6,7 +6,7 @@
 
 #include "core/system/CurrentDir.h"
 #include "core/system/IoError.h"
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/Keys.h"
@@ -297,12 +297,12 @@ void TestForms::fileDialogKeepsCurrentDirectory()
         QCOMPARE(*chosen, QFileInfo(dir.filePath("music/song.mid")).absoluteFilePath());  // the default extension added
 
     // A dialog that moves the current directory while browsing leaves it as it was.
-    sys::Seams seams = sys::seams();
+    desktop::Seams seams = desktop::seams();
     seams.fileDialog = [](const desktop::OpenDialog&) -> std::optional<std::optional<QString>> {
         QDir::setCurrent("music");
         return std::optional<QString>(QStringLiteral("song.mid"));
     };
-    std::optional<sys::ScopedSeams> scope(std::in_place, std::move(seams));
+    std::optional<desktop::ScopedSeams> scope(std::in_place, std::move(seams));
     const auto moved = dialog.execute();
     scope.reset();
     QCOMPARE(QDir::currentPath(), before);

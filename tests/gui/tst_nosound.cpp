@@ -3,7 +3,7 @@
 
 #include "GuiTest.h"
 
-#include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/MessageBox.h"
 #include "Driver.h"
 #include "windows/Game_fm.h"
@@ -27,13 +27,13 @@ void TestNoSound::noDevice()
     QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
 
-    sys::Seams seams = sys::seams();
+    desktop::Seams seams = desktop::seams();
     seams.messageBox = [&](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
         shown << box.caption + ": " + box.text;
         beeps << box.beep;
         return desktop::MsgResult::Ok;
     };
-    sys::ScopedSeams scope(std::move(seams));
+    desktop::ScopedSeams scope(std::move(seams));
     shown.clear();
     QVERIFY(!driver.run("key F8"));
     QVERIFY(!driver.run("key F9"));

@@ -6,7 +6,7 @@
 #include "Fixtures.h"
 #include "GuiTest.h"
 
-#include "core/system/Seams.h"
+#include "audio/Seams.h"
 #include "DriverScript.h"
 #include "windows/Game_fm.h"
 
@@ -38,7 +38,7 @@ private:
     QStringList run(const QStringList& script);
     void startGame(int current, int next);
     QTemporaryDir dir_;
-    std::optional<sys::ScopedSeams> recorder_;
+    std::optional<audio::ScopedSeams> recorder_;
     std::unique_ptr<sim::Driver> driver_;
     QStringList output_;
     QStringList ops_;
@@ -61,7 +61,7 @@ void TestSound::startGame(int current, int next)
 void TestSound::initTestCase()
 {
     guitest::enterWorkDir(dir_);
-    sys::Seams seams = sys::seams();
+    audio::Seams seams = audio::seams();
     seams.players = [this](const audio::MediaPlayer& p, const char* op) {
         ops_ << p.name() + ' ' + QString::fromLatin1(op);
     };

@@ -6,6 +6,7 @@
 #include "core/codec/Top10.h"
 #include "core/system/Files.h"
 #include "core/system/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/EventBoundary.h"
 #include "DriverScript.h"
 #include "FileLimit.h"
@@ -136,7 +137,7 @@ void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
     // last landing left it; the reset after the table hides it.
     bool fieldShown = false;
     QRgb landedCell = 0;
-    sys::Seams seams = sys::seams();
+    desktop::Seams seams = desktop::seams();
     const auto driverModal = seams.modal;
     seams.modal = [&](desktop::Form* form) {
         if (form == fmFinal) {
@@ -145,7 +146,7 @@ void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
         }
         driverModal(form);
     };
-    sys::ScopedSeams scope(std::move(seams));
+    desktop::ScopedSeams scope(std::move(seams));
     gameOver(0);
     QVERIFY(fieldShown);
     QVERIFY(landedCell != CellPictures[0].pixel(9, 9));

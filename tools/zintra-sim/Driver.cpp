@@ -2,7 +2,6 @@
 
 #include "app/Session.h"
 #include "app/WorkingFolder.h"
-#include "core/system/Seams.h"
 #include "desktop/Application.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/FileDialog.h"
@@ -34,7 +33,7 @@ static QString bars(QString text)
 Driver::Driver(desktop::Application& application, std::function<void(const QString&)> out) : output(std::move(out))
 {
     // On top of the seams in force (a test's player recorder, say).
-    sys::Seams installed = sys::seams();
+    desktop::Seams installed = desktop::seams();
     installed.manualTimers = true;
     installed.messageBox = [this](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
         print(QStringLiteral("window %1: %2").arg(box.caption, bars(box.text)));
@@ -45,7 +44,7 @@ Driver::Driver(desktop::Application& application, std::function<void(const QStri
         print(QStringLiteral("window %1: %2").arg(dialog.title, fileAnswer_.value_or(QStringLiteral("<cancel>"))));
         return std::optional<std::optional<QString>>(fileAnswer_);
     };
-    seams_ = std::make_unique<sys::ScopedSeams>(std::move(installed));
+    seams_ = std::make_unique<desktop::ScopedSeams>(std::move(installed));
     session_ = std::make_unique<app::Session>(application);
     fmGame->show();
 }

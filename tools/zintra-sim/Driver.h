@@ -5,6 +5,8 @@
 // accepting it would, and prints them as "window CAPTION: TEXT". zintra-sim reads scripts with it; the widget
 // tests drive the game through it too.
 
+#include "desktop/Seams.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,9 +20,6 @@ class Session;
 namespace desktop {
 class Application;
 class Form;
-}
-namespace sys {
-class ScopedSeams;
 }
 
 namespace sim {
@@ -78,7 +77,7 @@ private:
     std::optional<QString> savedNameAnswer_;
     std::optional<QString> fileAnswer_;
     // Installed before the windows are made and removed after they are gone.
-    std::unique_ptr<sys::ScopedSeams> seams_;
+    std::unique_ptr<desktop::ScopedSeams> seams_;
     std::unique_ptr<app::Session> session_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's file operations on whole small files, behind the file fault
-// seam (core/system/Seams) so that tests can make any of them fail.
+// seam (sys::Seams, core/system/Seams.h) so that tests can make any of them fail.
 //
 // Every file the program reads must be a regular file: a FIFO or a device named
 // like one of ours would otherwise block the game for good. Files are opened

@@ -3,7 +3,8 @@
 
 #include "Content.h"
 #include "core/rules/MusicProgress.h"
-#include "core/system/Seams.h"
+#include "audio/Seams.h"
+#include "desktop/Seams.h"
 #include "desktop/MessageBox.h"
 #include "Fixtures.h"
 #include "sound/GameSound.h"
@@ -41,7 +42,8 @@ private:
     void openAll();
     QTemporaryDir dir_;
     std::unique_ptr<sound::GameSound> sound_;
-    std::optional<sys::ScopedSeams> seams_;
+    std::optional<desktop::ScopedSeams> seams_;
+    std::optional<audio::ScopedSeams> players_;
     QStringList ops_;
     QStringList boxes_;
     int progressCalls_ = 0;
@@ -68,9 +70,10 @@ void TestGameSound::initTestCase()
 
 void TestGameSound::init()
 {
-    sys::Seams seams;
+    desktop::Seams seams;
     seams.manualTimers = true;
-    seams.players = [this](const audio::MediaPlayer& p, const char* op) {
+    audio::Seams recorder;
+    recorder.players = [this](const audio::MediaPlayer& p, const char* op) {
         ops_ << p.name() + ' ' + QString::fromLatin1(op);
     };
     seams.messageBox = [this](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
@@ -78,6 +81,7 @@ void TestGameSound::init()
         return desktop::MsgResult::Ok;
     };
     seams_.emplace(std::move(seams));
+    players_.emplace(std::move(recorder));
     sound_ = std::make_unique<sound::GameSound>();
     const std::pair<audio::MediaPlayer*, const char*> players[] = {
         {&sound_->mpMidi, "Morvel.mid"}, {&sound_->mpBoom, "Boom.wav"}, {&sound_->mpDown, "Down.wav"},
@@ -93,6 +97,7 @@ void TestGameSound::init()
 void TestGameSound::cleanup()
 {
     sound_.reset();
+    players_.reset();
     seams_.reset();
 }
 
@@ -229,12 +234,12 @@ void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
     // The program closes (a signal) while the start-up box about the missing
     // sound is open: nothing is played on the players that did not open.
     sound_->mpTable.FileName = write("damaged", "not a sound");
-    sys::Seams seams = sys::seams();
+    desktop::Seams seams = desktop::seams();
     seams.messageBox = [this](const desktop::MessageBoxInfo&) -> std::optional<desktop::MsgResult> {
         sound_->closing();
         return desktop::MsgResult::Ok;
     };
-    sys::ScopedSeams during(std::move(seams));
+    desktop::ScopedSeams during(std::move(seams));
     sound_->opened();
     QVERIFY(!ops_.contains("mpBoom play"));
     QCOMPARE(sound_->SoundReady, 0);
