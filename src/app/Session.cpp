@@ -73,7 +73,7 @@ Session::Session(desktop::Application& application)
     name_.set(application.createForm<TfmName>(sound));
     savedName_.set(application.createForm<TfmSavedName>());
     loadSave_.set(application.createForm<TfmLoadSave>(state));
-    boss_.set(application.createForm<TfmBoss>());
+    boss_.set(application.createForm<TfmBoss>(fmGame->storedBossOptions()));
 
     splash->hide();
     startupErrors.finish();

@@ -7,13 +7,12 @@
 
 #include <QDir>
 
-TBossOptions BossOptions;
 QString SavedBrowseDir;
 TfmBoss* fmBoss = nullptr;
 
 using desktop::place;
 
-TfmBoss::TfmBoss() : Form({desktop::Frame::Captioned, false, false})
+TfmBoss::TfmBoss(const TBossOptions& initial) : Form({desktop::Frame::Captioned, false, false}), initial_(initial)
 {
     setClientSize(279, 131);
     QWidget* c = client();
@@ -64,9 +63,9 @@ void TfmBoss::FormCreate()
     new desktop::TMSOfficeCaption(this);
     setCaption(QStringLiteral("Boss options"));
     cbEnabled->setEnabled(true);
-    cbEnabled->setChecked(BossOptions.BossEnabled);
-    eText->setText(BossOptions.BossTitle);
-    eName->setText(BossOptions.BossIconFile);
+    cbEnabled->setChecked(initial_.BossEnabled);
+    eText->setText(initial_.BossTitle);
+    eName->setText(initial_.BossIconFile);
     EnableBoss();
 }
 

@@ -1,22 +1,21 @@
 #pragma once
 
 // The Boss options dialog: the title and icon the minimised game wears when the
-// boss option is on. Its controls hold BossOptions once it exists.
+// boss option is on. Its controls hold the options, from the settings read at
+// start-up on; options() hands them out as a value.
 
 #include "core/codec/Settings.h"
 #include "desktop/FileDialog.h"
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
-// The values before the dialog exists: the defaults, then the settings file's.
-extern TBossOptions BossOptions;
 // The current directory while the icon file dialog is open.
 extern QString SavedBrowseDir;
 
 class TfmBoss : public desktop::Form {
     Q_OBJECT
 public:
-    TfmBoss();
+    explicit TfmBoss(const TBossOptions& initial);
     void FormCreate() override;
     void FormActivate() override;
 
@@ -37,6 +36,7 @@ private:
     void cbEnabledClick();
     void sbBrowseClick();
     void sbOkClick();
+    TBossOptions initial_;
 };
 
 extern TfmBoss* fmBoss;

@@ -1,5 +1,6 @@
 #include "windows/Final_fm.h"
 
+#include "core/codec/Top10.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 
@@ -16,6 +17,12 @@ TfmFinal::TfmFinal() : Form({desktop::Frame::Captioned, false, false})
     desktop::place(lbText, 10, 3, 239, 64);
     bbOk = desktop::buttonInPanel(c, QStringLiteral("Ok"), QRect(85, 70, 90, 30), QRect(0, 0, 86, 26));
     desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmFinal::bbOkClick);
+}
+
+void TfmFinal::showResult(int score, int lines, int level)
+{
+    lbText->setCaption(codec::top10::resultText(score, lines, level));
+    showModal();
 }
 
 void TfmFinal::FormCreate()

@@ -9,6 +9,8 @@ class TfmFinal : public desktop::Form {
     Q_OBJECT
 public:
     TfmFinal();
+    // Shows the result of a game that has just ended, until the player closes it.
+    void showResult(int score, int lines, int level);
     void FormCreate() override;
     void FormActivate() override;
 

@@ -11,8 +11,7 @@ namespace windows::gameover {
 
 std::optional<int> enterResult(int score, int lines, int level)
 {
-    fmFinal->lbText->setCaption(codec::top10::resultText(score, lines, level));
-    fmFinal->showModal();
+    fmFinal->showResult(score, lines, level);
 
     // No file yet: a new table is made. One that is there but cannot be
     // opened or read, or is shorter than ten rows, ends the command and stays.
@@ -32,8 +31,8 @@ std::optional<int> enterResult(int score, int lines, int level)
     table[0].Level = codec::top10::Marker;
     const int row = codec::top10::insertionRow(table, score);
     if (row > 0) {
-        fmName->showModal();
-        table = codec::top10::insert(table, row, codec::top10::resultRow(fmName->edName->text(), score, lines, level, row));
+        const QString name = fmName->ask();
+        table = codec::top10::insert(table, row, codec::top10::resultRow(name, score, lines, level, row));
     }
     codec::top10::writeFile(table);
     return row;

@@ -158,7 +158,7 @@ void TfmGame::FormCreate()
             }
             sound.EffectsOn = r.EffectsOn;
             sound.MusicOn = r.MusicOn;
-            BossOptions = codec::settings::bossOptions(r);
+            storedBoss_ = codec::settings::bossOptions(r);
         });
     if (!placed)
         centreOnScreen();
@@ -254,7 +254,7 @@ void TfmGame::FormClose()
         sys::ignoringErrors([n] { sys::removeFile(codec::archive::soundWorkingFile(n)); });
     sys::ignoringErrors([] { sys::removeFile(codec::archive::MusicWorkingFile); });
     desktop::runHandler([this] {
-        codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss->options()));
+        codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss ? fmBoss->options() : storedBoss_));
     });
 }
 
@@ -310,8 +310,7 @@ void TfmGame::sbNewGameClick()
             return;
         if (s.GameOn)
             sbPauseClick();
-        fmNew->showModal();
-        if (fmNew->tag == TfmNew::Cancelled) {
+        if (!fmNew->ask()) {
             if (s.GameOn)
                 sbPauseClick();
             return;
@@ -407,11 +406,16 @@ void TfmGame::tZintraTimer()
 
 void TfmGame::sbTableClick()
 {
+    showTable(0);
+}
+
+void TfmGame::showTable(int enteredRow)
+{
     if (GameState.Paused)
         return;
     if (GameState.GameOn)
         sbPauseClick();
-    fmTable->showModal();
+    fmTable->showEntered(enteredRow);
     if (GameState.GameOn)
         sbPauseClick();
 }
@@ -421,10 +425,7 @@ void TfmGame::sbSaveClick()
     if (GameState.Paused || !GameState.GameOn)
         return;
     sbPauseClick();
-    fmLoadSave->tag = TfmLoadSave::SaveInto;
-    fmLoadSave->options = fmNew->options();
-    fmLoadSave->gameInterval = tZintra.interval();
-    fmLoadSave->showModal();
+    fmLoadSave->saveInto(fmNew->options(), tZintra.interval());
     sbPauseClick();
 }
 
@@ -435,11 +436,8 @@ void TfmGame::sbLoadClick()
     const bool saveEnabled = sbSave->isEnabled();
     if (GameState.GameOn)
         sbPauseClick();
-    fmLoadSave->tag = TfmLoadSave::LoadFrom;
-    fmLoadSave->options = fmNew->options();
-    fmLoadSave->showModal();
-    if (GameState.GameLoaded)
-        fmNew->setOptions(fmLoadSave->options);
+    if (const std::optional<GameOptions> loaded = fmLoadSave->loadFrom(fmNew->options()))
+        fmNew->setOptions(*loaded);
     if (GameState.GameOn)
         sbPauseClick();
     sbSave->setEnabled(saveEnabled);
@@ -470,13 +468,14 @@ void TfmGame::AppDeactivate()
 
 void TfmGame::AppMinimize()
 {
-    if (!fmBoss->cbEnabled->isChecked())
+    const TBossOptions boss = fmBoss->options();
+    if (!boss.BossEnabled)
         return;
     auto* app = desktop::Application::instance();
-    app->setTitle(fmBoss->eText->text());
+    app->setTitle(boss.BossTitle);
     // A file that cannot be read or is not an icon leaves the icon as it was.
     // Read once for each file chosen, not at every boss key.
-    const QString file = fmBoss->eName->text();
+    const QString file = boss.BossIconFile;
     if (file != disguiseIconFile_) {
         disguiseIcon_ = desktop::readIconFile(file);
         disguiseIconFile_ = file;
@@ -487,7 +486,7 @@ void TfmGame::AppMinimize()
 
 void TfmGame::AppRestore()
 {
-    if (!fmBoss->cbEnabled->isChecked())
+    if (!fmBoss->options().BossEnabled)
         return;
     auto* app = desktop::Application::instance();
     app->setTitle(version::ProgramTitle);
@@ -540,14 +539,7 @@ void TfmGame::TestTable()
         return;
     // The new row is marked only in a table that was written, and only in the
     // showing right after it.
-    fmTable->enteredRow = *row;
-    try {
-        sbTableClick();
-    } catch (...) {
-        fmTable->enteredRow = 0;
-        throw;
-    }
-    fmTable->enteredRow = 0;
+    showTable(*row);
 }
 
 // ---------------------------------------------------------------- drawing

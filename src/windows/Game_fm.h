@@ -4,6 +4,7 @@
 // timer and the keyboard. Its handlers run the rules of core/rules/Cycle on the game's
 // state, draw what changed and tell the sound what happened.
 
+#include "core/codec/Settings.h"
 #include "core/content/Layout.h"
 #include "core/rules/Cycle.h"
 #include "core/rules/GameState.h"
@@ -44,6 +45,8 @@ public:
     void sbInitClick();
     void sbPauseClick();
     void sbTableClick();
+    // The Boss options the settings file held at start-up, the defaults without one.
+    const TBossOptions& storedBossOptions() const { return storedBoss_; }
     void sbSaveClick();
     void sbLoadClick();
     void pbTitulClick();
@@ -52,6 +55,9 @@ public:
     void AppMinimize();
     void AppRestore();
     void TestTable();
+    // The TOP10 table, with a row just entered marked (0: none), pausing a
+    // running game while it shows.
+    void showTable(int enteredRow);
 
     // Drawing.
     void pbFieldPaint();
@@ -137,6 +143,7 @@ private:
     RandomEngine random_;
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;
+    TBossOptions storedBoss_;
     // The disguise icon as last read, and the file it was read from.
     QString disguiseIconFile_;
     QIcon disguiseIcon_;

@@ -27,6 +27,12 @@ TfmName::TfmName(sound::GameSound& sound) : Form({desktop::Frame::Captioned, fal
     desktop::connectHandler(edName, &QLineEdit::returnPressed, this, &TfmName::bbOkClick);
 }
 
+QString TfmName::ask()
+{
+    showModal();
+    return edName->text();
+}
+
 void TfmName::FormCreate()
 {
     new desktop::TMSOfficeCaption(this);

@@ -14,6 +14,8 @@ class TfmName : public desktop::Form {
     Q_OBJECT
 public:
     explicit TfmName(sound::GameSound& sound);
+    // Asks for the name of a new TOP10 row; the dialog closes only with one.
+    QString ask();
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;

@@ -103,6 +103,14 @@ void TfmNew::cbColorsClick()
     cbRndColor->setEnabled(cbColors->isChecked());
 }
 
+std::optional<GameOptions> TfmNew::ask()
+{
+    showModal();
+    if (tag != Played)
+        return std::nullopt;
+    return options();
+}
+
 GameOptions TfmNew::options() const
 {
     GameOptions o;

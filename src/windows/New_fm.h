@@ -8,6 +8,8 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
+#include <optional>
+
 class TfmNew : public desktop::Form {
     Q_OBJECT
 public:
@@ -16,6 +18,9 @@ public:
     static constexpr int Played = 2;
 
     TfmNew();
+    // Shows the dialog; the options of the next game when the player pressed
+    // Play, nothing when the dialog was closed any other way.
+    std::optional<GameOptions> ask();
 
     void FormCreate() override;
     void FormActivate() override;

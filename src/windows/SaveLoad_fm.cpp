@@ -29,6 +29,24 @@ TfmLoadSave::TfmLoadSave(TGameState& state) : Form({desktop::Frame::SystemTitle,
     desktop::connectHandler(bbCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
+void TfmLoadSave::saveInto(const GameOptions& options, int gameInterval)
+{
+    tag = SaveInto;
+    options_ = options;
+    gameInterval_ = gameInterval;
+    showModal();
+}
+
+std::optional<GameOptions> TfmLoadSave::loadFrom(const GameOptions& current)
+{
+    tag = LoadFrom;
+    options_ = current;
+    showModal();
+    if (!GameState.GameLoaded)
+        return std::nullopt;
+    return options_;
+}
+
 void TfmLoadSave::FormActivate()
 {
     bbCancel->setFocus();
@@ -71,16 +89,14 @@ void TfmLoadSave::LoadSave()
 
 void TfmLoadSave::save()
 {
-    fmSavedName->edGameName->setText(slotCaption_ != Empty ? slotCaption_ : QString());
-    fmSavedName->showModal();
-    if (fmSavedName->tag == TfmSavedName::Cancelled)
+    std::optional<QString> typed = fmSavedName->ask(slotCaption_ != Empty ? slotCaption_ : QString());
+    if (!typed)
         return;
-    if (fmSavedName->edGameName->text().isEmpty())
-        fmSavedName->edGameName->setText(QStringLiteral("No name"));
+    if (typed->isEmpty())
+        typed = QStringLiteral("No name");
 
-    const QByteArray name =
-        codec::toAnsi(codec::leftCodePoints(fmSavedName->edGameName->text(), codec::savedgame::NameCapacity));
-    const TSavedGame g = codec::savedgame::fromGame(name, GameState, options, gameInterval);
+    const QByteArray name = codec::toAnsi(codec::leftCodePoints(*typed, codec::savedgame::NameCapacity));
+    const TSavedGame g = codec::savedgame::fromGame(name, GameState, options_, gameInterval_);
     sys::writeFileAtomic(codec::savedgame::slotFileName(slot_), codec::savedgame::encode(g));
 }
 
@@ -92,5 +108,5 @@ void TfmLoadSave::load()
         return;
     }
     sys::removeFile(codec::savedgame::slotFileName(slot_));
-    codec::savedgame::resume(*g, GameState, options);
+    codec::savedgame::resume(*g, GameState, options_);
 }

@@ -26,6 +26,15 @@ TfmSavedName::TfmSavedName() : Form({desktop::Frame::Captioned, false, false})
     desktop::connectHandler(edGameName, &QLineEdit::returnPressed, this, &TfmSavedName::bbOkClick);
 }
 
+std::optional<QString> TfmSavedName::ask(const QString& suggested)
+{
+    edGameName->setText(suggested);
+    showModal();
+    if (tag != Accepted)
+        return std::nullopt;
+    return edGameName->text();
+}
+
 void TfmSavedName::FormCreate()
 {
     new desktop::TMSOfficeCaption(this);

@@ -5,6 +5,8 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
+#include <optional>
+
 class TfmSavedName : public desktop::Form {
     Q_OBJECT
 public:
@@ -13,6 +15,10 @@ public:
     static constexpr int Accepted = 2;
 
     TfmSavedName();
+    // Asks for the name to save a game under, offering `suggested`: the name
+    // typed (empty when the field was left empty) on Accept, nothing when the
+    // dialog is closed any other way.
+    std::optional<QString> ask(const QString& suggested);
     void FormCreate() override;
     void FormActivate() override;
 

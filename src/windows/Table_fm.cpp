@@ -10,6 +10,7 @@
 #include "windows/Pictures.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 TfmTable* fmTable = nullptr;
 
@@ -63,6 +64,13 @@ TfmTable::TfmTable(sound::GameSound& sound) : Form({desktop::Frame::Captioned, f
     desktop::connectHandler(bbAdd, &QPushButton::clicked, this, &TfmTable::bbAddClick);
 }
 
+void TfmTable::showEntered(int row)
+{
+    // The mark lasts for this showing only, however it ends.
+    const QScopedValueRollback mark(enteredRow_, row);
+    showModal();
+}
+
 void TfmTable::FormCreate()
 {
     pictureOrigin_ = QPoint((pbTop->width() - 200) / 2, (pbTop->height() - 45) / 2);
@@ -114,7 +122,7 @@ void TfmTable::FormActivate()
             sys::removeFile(codec::top10::FileName);
             continue;
         }
-        showRows(codec::top10::tableFrom(bytes, codec::top10::FileName), enteredRow);
+        showRows(codec::top10::tableFrom(bytes, codec::top10::FileName), enteredRow_);
         return;
     }
 }

@@ -16,6 +16,11 @@ class TfmTable : public desktop::Form {
     Q_OBJECT
 public:
     explicit TfmTable(sound::GameSound& sound);
+    // Shows the table until the player closes it, with `row` (1..10) marked as
+    // the one game over has just entered and written; 0 marks none.
+    void showEntered(int row);
+    // The row marked while the table shows; 0 otherwise.
+    int enteredRow() const { return enteredRow_; }
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
@@ -33,15 +38,13 @@ public:
     QPushButton* bbClear;
     QPushButton* bbAdd;
     desktop::OpenDialog odOpen;
-    // The row that game over has just entered and written, marked ">>" in this
-    // showing; 0 when no row was entered.
-    int enteredRow = 0;
 
 private:
     void pbTopPaint();
     void showRows(const codec::top10::Table& table, int entered);
     sound::GameSound& sound_;
     QPoint pictureOrigin_;
+    int enteredRow_ = 0;
 };
 
 extern TfmTable* fmTable;

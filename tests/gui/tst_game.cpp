@@ -159,7 +159,7 @@ void TestGame::gameOverStillCountsRemovedRows()
     QVERIFY(out.contains("gameon 0 paused 0 dropheld 0 timer off interval 1485"));
     QVERIFY(!fmGame->pbField->isVisible());
     QCOMPARE(int(fmGame->GameState.cell(4, 1)), 1);
-    QCOMPARE(fmTable->enteredRow, 0);
+    QCOMPARE(fmTable->enteredRow(), 0);
     for (auto* b : fmGame->sbNext)
         QVERIFY(b->flat());
 }
