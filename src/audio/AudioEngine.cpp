@@ -1,9 +1,6 @@
 #include "audio/AudioEngine.h"
 
-#include "audio/MediaPlayer.h"
-#include "audio/MidiVoice.h"
-#include "audio/WavVoice.h"
-#include "core/system/Files.h"
+#include "audio/Voices.h"
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
 
@@ -13,8 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,59 +24,17 @@ AudioEngine& AudioEngine::instance()
 AudioEngine::~AudioEngine()
 {
     // The device's thread must stop before the voices go; the background
-    // thread finishes the job it is on, and the rest are dropped.
+    // thread (jobs_, destroyed first) finishes the job it is on, and the rest
+    // are dropped.
     if (opening_.valid()) {
         device_ = opening_.get().first;
     }
     closeDevice();
-    {
-        std::lock_guard lock(jobsMutex_);
-        stopping_ = true;
-    }
-    jobsChanged_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
 }
 
 void AudioEngine::inBackground(std::function<void()> job)
 {
-    {
-        std::lock_guard lock(jobsMutex_);
-        jobs_.push_back(std::move(job));
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { runJobs(); });
-    }
-    jobsChanged_.notify_one();
-}
-
-void AudioEngine::runJobs()
-{
-    // Below the windows and the sound device: start-up and play come first.
-    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(jobsMutex_);
-            jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        // A job that fails leaves its voice silent (the voice says why where it
-        // can); nothing a job throws, memory running out included, may end
-        // the program from this thread.
-        try {
-            job();
-        } catch (...) {
-        }
-        job = nullptr;
-        // Loading leaves large freed blocks (the whole font read, the cut
-        // made from it) that the allocator would keep; they go back now.
-        std::lock_guard lock(jobsMutex_);
-        if (jobs_.empty())
-            malloc_trim(0);
-    }
+    jobs_.post(std::move(job));
 }
 
 void AudioEngine::closeDevice()
@@ -122,17 +75,6 @@ QByteArray AudioEngine::preferredBackends()
     if ((runtime.isEmpty() && !remote.startsWith('/')) || ::access(socket.constData(), F_OK) != 0)
         return {};  // no PipeWire here: SDL's own order (PulseAudio, then ALSA, ...)
     return QByteArrayLiteral("pipewire,pulseaudio,alsa");
-}
-
-QString AudioEngine::soundFontPath()
-{
-    const QString chosen = qEnvironmentVariable("ZINTRA_SOUNDFONT");
-    if (!chosen.isEmpty())
-        return chosen;
-    for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
-        if (sys::fileExists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    return {};
 }
 
 namespace {
@@ -251,28 +193,7 @@ AudioEngine::Lock::~Lock()
 std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 {
     ensureOpen();
-    if (fileName.isEmpty())
-        throw sys::IoError(QStringLiteral("No file name given"), fileName);
-    // Music is read no further than a piece can be long: a huge file would
-    // take the synthesizer seconds and hundreds of megabytes to take in.
-    const bool midi = sys::readFileHead(fileName, 4) == "MThd";
-    const QByteArray bytes = midi ? sys::readFileHead(fileName, MaxMidiFileSize + 1) : sys::readWholeFile(fileName);
-    if (midi && bytes.size() > MaxMidiFileSize)
-        throw sys::IoError(QStringLiteral("The MIDI file is too large to play (over %1 MB)").arg(MaxMidiFileSize >> 20),
-                      fileName);
-    std::shared_ptr<Voice> voice;
-    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE") {
-        voice = makeWavVoice(fileName, bytes);
-    } else if (bytes.startsWith("MThd")) {
-        auto timing = codec::readMidiTiming(bytes);
-        if (!timing)
-            throw sys::IoError(QStringLiteral("The MIDI file is damaged"), fileName);
-        if (timing->trackCount > MaxMidiTracks)
-            throw sys::IoError(QStringLiteral("The MIDI file has more than %1 tracks").arg(MaxMidiTracks), fileName);
-        voice = makeMidiVoice(fileName, bytes, std::move(*timing));
-    } else {
-        throw sys::IoError(QStringLiteral("The file is neither WAVE audio nor MIDI"), fileName);
-    }
+    std::shared_ptr<Voice> voice = makeVoice(fileName);
     Lock lock;
     voices_.push_back(voice);
     return voice;

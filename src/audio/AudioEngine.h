@@ -1,27 +1,36 @@
 #pragma once
 
 // The one sound output of the program: an SDL audio device (48 kHz, stereo,
-// float) opened on first use, and a mixer of voices run in SDL's audio
-// callback. WAVE files are read at open and converted to the output rate on a
-// background thread (WavVoice.cpp); MIDI files are rendered by a FluidSynth
-// synthesizer inside the callback (MidiVoice.cpp). The audio folder is the
-// only place that includes SDL or FluidSynth.
+// float) opened on first use, and the mixer of voices run in SDL's audio
+// callback. The voices come from Voices.h (WAVE effects converted on the
+// background thread, MIDI rendered by FluidSynth inside the callback); the
+// slow work runs on BackgroundJobs. The audio folder is the only place that
+// includes SDL or FluidSynth.
+//
+// Who touches what:
+// - device_, paused_, idleClosed_, reopenFailed_, opening_: the UI thread
+//   (the thread that opens players), only. The audio thread never reads them;
+//   Lock reads device_ on the UI thread.
+// - voices_: changed by the UI thread under Lock (SDL's lock of the device,
+//   when one is open); read by the audio thread in the callback, which SDL
+//   runs under that same lock. With no device open no audio thread runs.
+// - each voice's own state: see Voice (audio thread under the lock; UI thread
+//   under Lock; its background preparation through its own atomics).
+// - lastSoundMs_, closeAsked_: atomics, written by the audio thread, and
+//   reset by the UI thread when it opens the device.
+// - jobs_: BackgroundJobs, any thread may post.
 
-#include "core/codec/MidiFile.h"
+#include "audio/BackgroundJobs.h"
+#include "audio/Voice.h"
 #include "core/system/IoError.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace audio {
@@ -33,39 +42,10 @@ public:
     using sys::IoError::IoError;
 };
 
-// The rate PipeWire and most sound cards run at: a stream at any other rate is
-// resampled by the server, and through PipeWire its periods then come
-// unevenly (one in about eleven twice as late), which held an effect up to
-// 85 ms.
-constexpr int OutputRate = 48000;
-constexpr int OutputChannels = 2;
 // 43 ms at 48 kHz: an effect starts within 50 ms of its event, and the
-// sound server serves 23 periods a second instead of 47.
+// sound server serves 23 periods a second instead of 47. The largest block a
+// voice is asked to mix.
 constexpr int OutputBufferFrames = 2048;
-
-class Voice {
-public:
-    virtual ~Voice() = default;
-    // Called on the audio thread with the engine's lock held: adds this voice's
-    // sound into `out` (interleaved stereo).
-    virtual void mix(float* out, int frames) = 0;
-    // The rest is called on the UI thread, with the engine's lock held.
-    virtual void play() = 0;
-    virtual void stop() = 0;
-    virtual void rewind() = 0;
-    virtual qint64 positionMs() const = 0;
-    virtual qint64 lengthMs() const = 0;
-    // Whether it can sound now: music is silent until its synthesizer has
-    // loaded, an effect until it is converted (in the background, a moment
-    // after opening).
-    virtual bool ready() const { return true; }
-    // Whether it sounds now or is about to (asked to play, or notes still
-    // fading): while no voice does, the device may be closed.
-    virtual bool sounding() const = 0;
-    // Why it will never sound, when that was found after it opened (on the
-    // background thread: a damaged soundfont, no synthesizer library, memory).
-    virtual std::optional<QString> failure() const { return std::nullopt; }
-};
 
 class AudioEngine {
 public:
@@ -112,9 +92,6 @@ public:
     // server costs the servers about ten times as much. Empty (SDL's own
     // order) without PipeWire, and when the player set SDL_AUDIODRIVER.
     static QByteArray preferredBackends();
-    // The soundfont for MIDI: ZINTRA_SOUNDFONT as given, else the General MIDI
-    // fonts of Debian; empty when there is none.
-    static QString soundFontPath();
     // Runs slow preparation of voices (converting effects, loading the
     // synthesizer) on one background thread of low priority, in order, so
     // that the windows come up first.
@@ -131,7 +108,6 @@ private:
     AudioEngine() = default;
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
-    void runJobs();
     void closeIfIdle();
     // Whether any voice sounds (see Voice::sounding); under the lock or on
     // the audio thread.
@@ -147,11 +123,8 @@ private:
     std::atomic<bool> closeAsked_{false};
     std::future<std::pair<std::uint32_t, QString>> opening_;
     std::vector<std::shared_ptr<Voice>> voices_;
-    std::mutex jobsMutex_;
-    std::condition_variable jobsChanged_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    // Last, so that it stops first: its jobs work on the voices.
+    BackgroundJobs jobs_;
 };
 
 }  // namespace audio

@@ -1,5 +1,6 @@
 #include "audio/MidiVoice.h"
 
+#include "audio/AudioEngine.h"
 #include "audio/FluidSynth.h"
 #include "core/codec/SoundFont.h"
 #include "core/system/Files.h"
@@ -13,6 +14,17 @@
 #include <cstring>
 
 namespace audio {
+
+QString soundFontPath()
+{
+    const QString chosen = qEnvironmentVariable("ZINTRA_SOUNDFONT");
+    if (!chosen.isEmpty())
+        return chosen;
+    for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
+        if (sys::fileExists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    return {};
+}
 
 namespace {
 
@@ -182,7 +194,7 @@ public:
     MidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing)
         : timing_(std::move(timing)), handover_(std::make_shared<Handover>())
     {
-        const QString font = AudioEngine::soundFontPath();
+        const QString font = soundFontPath();
         if (font.isEmpty())
             throw sys::IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
                                          "ZINTRA_SOUNDFONT)"),

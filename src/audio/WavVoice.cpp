@@ -1,5 +1,6 @@
 #include "audio/WavVoice.h"
 
+#include "audio/AudioEngine.h"
 #include "core/system/IoError.h"
 
 #include <SDL.h>

@@ -4,7 +4,7 @@
 // the engine's background thread, and mixed as 16-bit points. Part of the audio
 // engine, as the music's voice is (MidiVoice.h).
 
-#include "audio/AudioEngine.h"
+#include "audio/Voice.h"
 
 #include <QByteArray>
 #include <QString>

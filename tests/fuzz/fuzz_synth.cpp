@@ -5,6 +5,7 @@
 // between inputs, so that the soundfont is not loaded for every input.
 
 #include "audio/AudioEngine.h"
+#include "audio/MidiVoice.h"
 #include "core/codec/MidiFile.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ fluid_synth_t* makeSynth()
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    const QString font = audio::AudioEngine::soundFontPath();
+    const QString font = audio::soundFontPath();
     if (synth && !font.isEmpty())
         fluid_synth_sfload(synth, font.toLocal8Bit().constData(), 1);
     return synth;

@@ -6,6 +6,14 @@
 // Every file the program reads must be a regular file: a FIFO or a device named
 // like one of ours would otherwise block the game for good. Files are opened
 // without blocking and checked before anything is read.
+//
+// The files the game writes are written here by hand (a temporary beside the
+// file, write, fsync, rename over it, fsync of the folder) rather than with
+// QSaveFile: the names go to the system as the bytes the folder holds, not
+// through text and back, so any folder and file name works; a failure is
+// reported with the system's own error text ("No space left on device"),
+// where QSaveFile in Qt 6.4 ignores a failed flush at commit and reports
+// its own words; and the old file's permissions are kept on the new one.
 
 #include <QByteArray>
 #include <QString>

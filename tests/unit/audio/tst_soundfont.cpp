@@ -4,6 +4,7 @@
 // its cut, which must give the same samples.
 
 #include "audio/AudioEngine.h"
+#include "audio/MidiVoice.h"
 #include "Content.h"
 #include "core/codec/MidiFile.h"
 #include "core/codec/SoundFont.h"
@@ -356,7 +357,7 @@ void TestSoundFont::cutSoundsLikeTheWholeFont()
 {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
-    const QString font = audio::AudioEngine::soundFontPath();
+    const QString font = audio::soundFontPath();
     if (font.isEmpty())
         QSKIP("no General MIDI soundfont installed");
     QFile whole(font);

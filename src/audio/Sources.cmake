@@ -1,0 +1,11 @@
+# The audio library's sources, relative to src/audio: the library of the
+# program and the fuzz targets' own build of it use this one list.
+set(ZINTRA_AUDIO_SOURCES
+  AudioEngine.cpp
+  BackgroundJobs.cpp
+  FluidSynth.cpp
+  MidiVoice.cpp
+  MediaPlayer.cpp
+  Voices.cpp
+  WavVoice.cpp
+)
