@@ -4,10 +4,28 @@
 // tests of the game's files. Never built with the program's own writers.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 namespace fixtures {
+
+// Writes a test's file whole; a file that cannot be written ends the test
+// program, since nothing after it would test what it says.
+inline void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        qFatal("cannot write the test file %s", qPrintable(name));
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readFile(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 inline void putLE(QByteArray& bytes, int at, qint32 value)
 {

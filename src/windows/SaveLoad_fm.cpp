@@ -96,8 +96,7 @@ void TfmLoadSave::save()
         typed = QStringLiteral("No name");
 
     const QByteArray name = codec::toAnsi(codec::leftCodePoints(*typed, codec::savedgame::NameCapacity));
-    const TSavedGame g = codec::savedgame::fromGame(name, GameState, options_, gameInterval_);
-    sys::writeFileAtomic(codec::savedgame::slotFileName(slot_), codec::savedgame::encode(g));
+    codec::savedgame::writeSlot(slot_, codec::savedgame::fromGame(name, GameState, options_, gameInterval_));
 }
 
 void TfmLoadSave::load()

@@ -5,6 +5,7 @@
 
 #include "core/Version.h"
 #include "desktop/Application.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,7 @@ inline QString enterWorkDir(QTemporaryDir& dir)
 
 inline QByteArray readAll(const QString& name)
 {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return fixtures::readFile(name);
 }
 
 // The line the headless driver prints for the standard error box: the program's

@@ -24,7 +24,6 @@ private slots:
     void levelRise_data();
     void levelRise();
     void gameOverStillCountsRemovedRows();
-    void blockedEntry_data();
     void blockedEntry();
     void fastDrop_data();
     void fastDrop();
@@ -164,31 +163,18 @@ void TestGame::gameOverStillCountsRemovedRows()
         QVERIFY(b->flat());
 }
 
-void TestGame::blockedEntry_data()
-{
-    QTest::addColumn<int>("nextFigure");
-    QTest::addColumn<bool>("gameOver");
-    QTest::addColumn<int>("column");
-    QTest::newRow("T moves one column right") << 4 << false << 3;
-    QTest::newRow("L moves one column right") << 5 << false << 3;
-    QTest::newRow("bar ends the game") << 1 << true << 0;
-}
-
 void TestGame::blockedEntry()
 {
-    QFETCH(int, nextFigure);
-    QFETCH(bool, gameOver);
-    QFETCH(int, column);
-    // The square moves to the left wall and lands on row 2; the next figure finds
+    // Which entries are blocked is the rule's (tst_cycle); the window's part is
+    // to end the game it says is over: the result shows and the game stops.
+    // The square moves to the left wall and lands on row 2; the bar finds
     // column 2 of rows 0 and 1 taken.
-    startGame(0, nextFigure);
-    run({"key Left", "key Left", "key Left", "row 0 ..1.....", "row 1 ..1.....", "row 2 11......", "name Tester",
-         "tick"});
-    QCOMPARE(fmGame->GameState.GameOn, !gameOver);
-    if (!gameOver) {
-        QCOMPARE(fmGame->GameState.FigCol, column);
-        QCOMPARE(fmGame->GameState.FigRow, 0);
-    }
+    startGame(0, 1);
+    const QStringList out = run({"key Left", "key Left", "key Left", "row 0 ..1.....", "row 1 ..1.....",
+                                 "row 2 11......", "name Tester", "tick"});
+    QVERIFY(!fmGame->GameState.GameOn);
+    QVERIFY(!fmGame->tZintra.enabled());
+    QVERIFY(out.filter(QRegularExpression("^window FINAL: ")).size() == 1);
 }
 
 void TestGame::fastDrop_data()

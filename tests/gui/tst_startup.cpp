@@ -46,12 +46,6 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 const QStringList workingFiles = {"zinazin.bmp", "zintra.ico", "mid1.mid", "wav0.wav", "wav1.wav",
                                   "wav2.wav",    "wav3.wav",   "wav4.wav"};
@@ -151,7 +145,7 @@ void TestStartup::storedPosition()
     r.BossTitle = "Spreadsheet";
     r.BossIconFile = "/nowhere/sheet.ico";
     r.BossEnabled = 1;  // written back as -1
-    writeFile(dir.filePath("zintra.zin"), codec::settings::encode(r));
+    fixtures::writeFile(dir.filePath("zintra.zin"), codec::settings::encode(r));
     const Run run = runSim(dir.path(), {"key F11", "key F10"});
     QCOMPARE(run.lines, QStringList{"window Boss options: Spreadsheet"});
     const TSettingsRecord back = codec::settings::decode(guitest::readAll(dir.filePath("zintra.zin")));
@@ -204,7 +198,7 @@ void TestStartup::damagedSplashIsReported()
     make.start(tools + "/zintra-content", {"members"});
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
-    writeFile(dir.filePath("members/Main.bmp"), "not a picture");
+    fixtures::writeFile(dir.filePath("members/Main.bmp"), "not a picture");
     QProcess pack;
     pack.setWorkingDirectory(dir.path());
     pack.start(tools + "/zintra-pack", {"pack", "members/manifest", "-o", "zintra.dat"});
@@ -222,7 +216,7 @@ void TestStartup::damagedArchive()
     archive[0] = 8;
     memcpy(archive.data() + 1, "Boom.wav", 8);
     archive[16] = 4;
-    writeFile(dir.filePath("zintra.dat"), archive);
+    fixtures::writeFile(dir.filePath("zintra.dat"), archive);
     const Run run = runSim(dir.path(), {"dump"});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.lines, QStringList{"window ZINTRA ERROR: ZINTRA can't start. Error in data file..."});
@@ -233,7 +227,7 @@ void TestStartup::shortSettingsFile()
 {
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
-    writeFile(dir.filePath("zintra.zin"), QByteArray(100, '\x01'));
+    fixtures::writeFile(dir.filePath("zintra.zin"), QByteArray(100, '\x01'));
     const Run run = runSim(dir.path(), {"new 0 0", "dump", "key F10"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.lines.value(0).startsWith(guitest::errorBoxLine("Read beyond end of file: zintra.zin")));
@@ -254,7 +248,7 @@ void TestStartup::startupErrorsInOneBox()
     // failure and counts the others; each one is on standard error.
     QFETCH(QByteArray, archive);
     QTemporaryDir dir;
-    writeFile(dir.filePath("zintra.dat"), archive);
+    fixtures::writeFile(dir.filePath("zintra.dat"), archive);
     const Run run = runSim(dir.path(), {"key F10"});
     QCOMPARE(run.exitCode, 0);
     const QStringList errorBoxes = run.lines.filter(guitest::errorBoxLine(""));
@@ -290,13 +284,13 @@ void TestStartup::withoutSoundfontOnlyMusicIsOff()
         QVERIFY(QDir().mkdir(font));
     } else if (font == "<junk>") {
         font = dir.filePath("broken.sf2");
-        writeFile(font, QByteArray(1000, 'x'));
+        fixtures::writeFile(font, QByteArray(1000, 'x'));
     } else if (font == "<truncated>") {
         QFile whole(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
         if (!whole.open(QIODevice::ReadOnly))
             QSKIP("no General MIDI soundfont to cut short");
         font = dir.filePath("short.sf2");
-        writeFile(font, whole.read(200000));
+        fixtures::writeFile(font, whole.read(200000));
     }
     const Run run = runSim(dir.path(), {"settle", "key F10"}, {"ZINTRA_SOUNDFONT=" + font});
     const QString told = reason + ": " + font;
@@ -309,7 +303,7 @@ void TestStartup::secondCopyInTheFolder()
 {
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
-    writeFile(dir.filePath("zintra.top.AbC123"), "left by a killed run");
+    fixtures::writeFile(dir.filePath("zintra.top.AbC123"), "left by a killed run");
     // This test process plays the first copy.
     QLockFile first(dir.filePath(".zintra.lck"));
     QVERIFY(first.tryLock(0));
@@ -325,11 +319,11 @@ void TestStartup::staleLockAndLeftoversOfAKilledRun()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     // The lock of a process that is gone: a pid no process has.
-    writeFile(dir.filePath(".zintra.lck"), "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    fixtures::writeFile(dir.filePath(".zintra.lck"), "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     const QStringList leftovers = {"zintra.top.AbC123", "zintra.zin.x0Y9zZ", "zintra3.sav.QQQQQQ"};
     const QStringList kept = {"zintra.top.AbC12", "zintra6.sav.AbC123", "zintra.top.AbC123.bak", "my.top.AbC123"};
     for (const QString& name : leftovers + kept)
-        writeFile(dir.filePath(name), "x");
+        fixtures::writeFile(dir.filePath(name), "x");
     const Run run = runSim(dir.path(), {"key F10"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.lines.isEmpty());

@@ -34,12 +34,6 @@ QByteArray emptyRows(int n)
     return fixtures::emptyTopRows(n);
 }
 
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 }  // namespace
 
@@ -156,7 +150,7 @@ void TestTop10Gui::gameOverShowsTheGlassUnderTheResult()
 void TestTop10Gui::gameOverWithDamagedFile()
 {
     const QByteArray damaged = row("X", 10, 0, 0) + emptyRows(9);
-    writeFile(codec::top10::FileName, damaged);
+    fixtures::writeFile(codec::top10::FileName, damaged);
     const QStringList out = gameOver(500);
     QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
                                "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
@@ -174,7 +168,7 @@ void TestTop10Gui::tableDeletesDamagedFile_data()
 void TestTop10Gui::tableDeletesDamagedFile()
 {
     QFETCH(QByteArray, contents);
-    writeFile(codec::top10::FileName, contents);
+    fixtures::writeFile(codec::top10::FileName, contents);
     const QStringList out = run({"key F6"});
     QCOMPARE(out.mid(0, 2), (QStringList{"window TOP10: Error in Zintra TOP10 file. File deleted.",
                                          "window TOP10: Zintra TOP10 file not found. File recreated."}));
@@ -188,7 +182,7 @@ void TestTop10Gui::clear()
     for (int i = 0; i < 10; ++i)
         full += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
     full[30] = 'x';  // bytes of row 1 we never write stay as they were
-    writeFile(codec::top10::FileName, full);
+    fixtures::writeFile(codec::top10::FileName, full);
     run({"key F6"});
     output_.clear();
     fmTable->bbClearClick();
@@ -220,11 +214,11 @@ void TestTop10Gui::association()
     QFETCH(QString, message);
     QFETCH(bool, changed);
     const QByteArray own = row("Alice", 500, 0, 1998) + emptyRows(9);
-    writeFile(codec::top10::FileName, own);
+    fixtures::writeFile(codec::top10::FileName, own);
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath("other.top");
     if (!other.isEmpty())
-        writeFile(chosen, other);
+        fixtures::writeFile(chosen, other);
     driver_->setFileAnswer(chosen);
     const QString cwd = QDir::currentPath();
     output_.clear();
@@ -274,7 +268,7 @@ void TestTop10Gui::unopenableTableIsKept()
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads a file without read permission");
-        writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+        fixtures::writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
         QVERIFY(QFile::setPermissions(codec::top10::FileName, QFileDevice::WriteOwner));
     }
     const QStringList out = gameOver(500);
@@ -312,10 +306,10 @@ void TestTop10Gui::fullDiskKeepsTheTable()
     QByteArray own;
     for (int i = 0; i < 10; ++i)
         own += row("P" + QByteArray::number(i), 1000 - 10 * i, i, i == 0 ? 1998 : 5);
-    writeFile(codec::top10::FileName, own);
+    fixtures::writeFile(codec::top10::FileName, own);
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath("other.top");
-    writeFile(other, row("Bob", 5000, 1, 1998) + emptyRows(9));
+    fixtures::writeFile(other, row("Bob", 5000, 1, 1998) + emptyRows(9));
     run({"name Alice"});
     QStringList out;
     {
@@ -360,7 +354,7 @@ void TestTop10Gui::storedNamesShowOneRowEach()
     // A carriage return or another control byte inside a stored name must not
     // start a new row of the name column: every name stays beside its score.
     // Names are text, never markup.
-    writeFile(codec::top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
+    fixtures::writeFile(codec::top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
                                    + row("<b>Eve", 700, 0, 5) + row("<img src=x>", 600, 0, 5) + emptyRows(6));
     const QStringList out = run({"key F6"});
     QCOMPARE(out.size(), 1);
@@ -399,8 +393,8 @@ void TestTop10Gui::readFailureIsNotAMissingFile()
     QFETCH(QString, file);
     QFETCH(QStringList, script);
     QFETCH(QStringList, shown);
-    writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
-    writeFile(QStringLiteral("zintra1.sav"), QByteArray(250, 'x'));
+    fixtures::writeFile(codec::top10::FileName, row("Kept", 900, 0, 1998) + emptyRows(9));
+    fixtures::writeFile(QStringLiteral("zintra1.sav"), QByteArray(250, 'x'));
     const QByteArray before = guitest::readAll(file);
     run({"key F12"});
     fmGame->GameState = TGameState{};

@@ -2,6 +2,7 @@
 
 #include "core/codec/AnsiText.h"
 #include "core/codec/Coding.h"
+#include "core/content/Members.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
@@ -54,7 +55,7 @@ QString workingFileName(const QString& memberName)
     const QByteArray name = codec::toAnsi(memberName);
     const QByteArray suffix = name.size() >= 3 ? foldCase(name.right(3)) : QByteArray();
     if (suffix == "BMP")
-        return namesMatch(name, "zinico.bmp") ? IconWorkingFile : PictureWorkingFile;
+        return namesMatch(name, codec::toAnsi(content::member::Icon)) ? IconWorkingFile : PictureWorkingFile;
     if (suffix == "MID")
         return MusicWorkingFile;
     const QString wav = soundWorkingFile(WavCounter);

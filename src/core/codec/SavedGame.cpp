@@ -42,6 +42,7 @@ QByteArray encode(const TSavedGame& g)
 
 TSavedGame decode(const QByteArray& bytes)
 {
+    Q_ASSERT(bytes.size() >= RecordSize);
     const auto* p = reinterpret_cast<const Byte*>(bytes.constData());
     TSavedGame g;
     g.Name = codec::readPStr(p + NameOffset, NameCapacity);
@@ -102,6 +103,11 @@ std::optional<TSavedGame> readSlot(int slot)
     if (!playable(g) || !figureFits(g))
         throw sys::IoError(QStringLiteral("The saved game is damaged"), file);
     return g;
+}
+
+void writeSlot(int slot, const TSavedGame& game)
+{
+    sys::writeFileAtomic(slotFileName(slot), encode(game));
 }
 
 std::optional<QByteArray> slotName(int slot)

@@ -56,6 +56,9 @@ bool figureFits(const TSavedGame& game);
 // record, or one whose record is not playable or whose figure does not fit,
 // throws sys::IoError and stays on disk.
 std::optional<TSavedGame> readSlot(int slot);
+// Replaces the slot's file with the record, atomically; throws sys::IoError on
+// failure, leaving the old file.
+void writeSlot(int slot, const TSavedGame& game);
 // The name a slot's record holds, for the chooser; nothing for an empty slot or
 // a file shorter than one record. A file that cannot be read throws sys::IoError.
 std::optional<QByteArray> slotName(int slot);

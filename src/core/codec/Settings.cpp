@@ -25,6 +25,7 @@ QByteArray encode(const TSettingsRecord& r)
 
 TSettingsRecord decode(const QByteArray& bytes)
 {
+    Q_ASSERT(bytes.size() >= RecordSize);
     const auto* p = reinterpret_cast<const Byte*>(bytes.constData());
     TSettingsRecord r;
     r.Top = codec::readI32(p + TopOffset);

@@ -4,6 +4,8 @@
 #include "core/codec/SavedGame.h"
 #include "core/rules/Glass.h"
 #include "core/system/IoError.h"
+#include "FileLimit.h"
+#include "Fixtures.h"
 #include "GameFixtures.h"
 
 #include <QDir>
@@ -17,13 +19,6 @@ namespace {
 
 using fixtures::playableGame;
 
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 }  // namespace
 
 class TestSavedGame : public QObject {
@@ -35,6 +30,7 @@ private slots:
     void valuesPlayCannotProduce();
     void readingSlots_data();
     void readingSlots();
+    void writingSlots();
 
 private:
     QTemporaryDir dir_;
@@ -168,7 +164,7 @@ void TestSavedGame::valuesPlayCannotProduce()
         const TFigCell first = FigureTable[size_t(g.CurFig)][size_t(g.FigRot)][0];
         g.Glass[size_t((g.FigCol + first.dx) * GlassRows + g.FigRow + 1 + first.dy)] = 2;
     }
-    writeFile(codec::savedgame::slotFileName(2), codec::savedgame::encode(g));
+    fixtures::writeFile(codec::savedgame::slotFileName(2), codec::savedgame::encode(g));
     if (loads) {
         const auto read = codec::savedgame::readSlot(2);
         QVERIFY(read);
@@ -203,7 +199,7 @@ void TestSavedGame::readingSlots()
     const QString file = codec::savedgame::slotFileName(4);
     QFile::remove(file);
     if (size >= 0)
-        writeFile(file, (codec::savedgame::encode(playableGame()) + QByteArray(100, 'x')).left(size));
+        fixtures::writeFile(file, (codec::savedgame::encode(playableGame()) + QByteArray(100, 'x')).left(size));
     QCOMPARE(codec::savedgame::slotName(4), named ? std::optional<QByteArray>("Base") : std::nullopt);
     try {
         const auto read = codec::savedgame::readSlot(4);
@@ -213,6 +209,33 @@ void TestSavedGame::readingSlots()
         QCOMPARE(e.message(), error);
     }
     QCOMPARE(QFile::exists(file), size >= 0);  // reading never deletes
+}
+
+void TestSavedGame::writingSlots()
+{
+    // What writeSlot writes, readSlot reads back; a write that fails for real
+    // (a file size limit, in the kernel) leaves the old slot byte for byte.
+    TSavedGame game = playableGame();
+    game.Name = "First";
+    codec::savedgame::writeSlot(5, game);
+    const auto first = codec::savedgame::readSlot(5);
+    QVERIFY(first);
+    QCOMPARE(first->Name, QByteArray("First"));
+    const QByteArray before = fixtures::readFile(codec::savedgame::slotFileName(5));
+    QCOMPARE(before.size(), codec::savedgame::RecordSize);
+
+    game.Name = "Second";
+    {
+        fixtures::FileSizeLimit limit(100);
+        try {
+            codec::savedgame::writeSlot(5, game);
+            QFAIL("the write past the limit succeeded");
+        } catch (const sys::IoError& e) {
+            QCOMPARE(e.message(), QStringLiteral("File too large: zintra5.sav"));
+        }
+    }
+    QCOMPARE(fixtures::readFile(codec::savedgame::slotFileName(5)), before);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden).filter("zintra5"), QStringList{"zintra5.sav"});
 }
 
 QTEST_GUILESS_MAIN(TestSavedGame)

@@ -1,6 +1,8 @@
 // The packing tool, run as a program: a folder round-trips through pack, list and
 // extract, and bad input is refused with a message and a non-zero exit code.
 
+#include "Fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,20 +35,14 @@ TestPack::Result TestPack::pack(const QStringList& args, const QString& workDir)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-static void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void TestPack::roundTrip()
 {
     const QString in = dir_.filePath("in");
     QDir().mkpath(in);
-    writeFile(in + "/Boom.wav", QByteArray(70000, 'b'));
-    writeFile(in + "/Main.bmp", "splash");
-    writeFile(in + "/Ab.mid", "music");
+    fixtures::writeFile(in + "/Boom.wav", QByteArray(70000, 'b'));
+    fixtures::writeFile(in + "/Main.bmp", "splash");
+    fixtures::writeFile(in + "/Ab.mid", "music");
 
     const QString out = dir_.filePath("out");
     QDir().mkpath(out);
@@ -86,7 +82,7 @@ void TestPack::refusesBadInput()
     QFile manifest(work.filePath("manifest"));
     QVERIFY(manifest.open(QIODevice::WriteOnly));
     for (const QString& f : files) {
-        writeFile(work.filePath(f), f == "empty.wav" ? QByteArray() : f.toUtf8());
+        fixtures::writeFile(work.filePath(f), f == "empty.wav" ? QByteArray() : f.toUtf8());
         manifest.write(f.toUtf8() + "\n");
     }
     manifest.close();
