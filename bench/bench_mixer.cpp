@@ -23,8 +23,9 @@ static void mixSixVoices(benchmark::State& state)
         return f.fileName();
     };
     const std::pair<const char*, QByteArray> files[] = {
-        {"Boom.wav", generator::boomSound()}, {"Down.wav", generator::downSound()},   {"Line.wav", generator::lineSound()},
-        {"Table.wav", generator::tableSound()}, {"Cong.wav", generator::congSound()}, {"Morvel.mid", generator::backgroundMusic()}};
+        {"Boom.wav", generator::boomSound()}, {"Down.wav", generator::downSound()},
+        {"Line.wav", generator::lineSound()}, {"Table.wav", generator::tableSound()},
+        {"Cong.wav", generator::congSound()}, {"Morvel.mid", generator::backgroundMusic()}};
     std::vector<std::unique_ptr<audio::MediaPlayer>> players;
     for (const auto& [name, bytes] : files) {
         players.push_back(std::make_unique<audio::MediaPlayer>(QString::fromLatin1(name)));

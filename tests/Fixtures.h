@@ -78,7 +78,8 @@ inline QByteArray midiTrack(const QByteArray& events)
 // A standard MIDI file: the 6-byte header, then one chunk per track.
 inline QByteArray midiFile(int format, int division, const QList<QByteArray>& tracks)
 {
-    QByteArray m = "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks.size()), 2) + be(quint32(division), 2);
+    QByteArray m =
+        "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks.size()), 2) + be(quint32(division), 2);
     for (const QByteArray& t : tracks)
         m += midiTrack(t);
     return m;

@@ -54,7 +54,8 @@ std::optional<QString> enterPlayerFolder()
     const QByteArray archive = qgetenv("ZINTRA_ARCHIVE");
     const QByteArray folder = qgetenv("ZINTRA_FOLDER");
     if (folder.isEmpty())
-        return QStringLiteral("Zintra Classic cannot find a folder for its files: neither XDG_DATA_HOME nor HOME is set");
+        return QStringLiteral(
+            "Zintra Classic cannot find a folder for its files: neither XDG_DATA_HOME nor HOME is set");
     int error = 0;
     if (!makeFolders(folder, error))
         return failure(folder, systemReason(error));

@@ -30,7 +30,7 @@ void claimFolder()
             ::close(fd);
             if (error == EWOULDBLOCK)
                 sys::endProgram(QStringLiteral("ZINTRA"),
-                                     QStringLiteral("Zintra Classic is already running in this folder."));
+                                QStringLiteral("Zintra Classic is already running in this folder."));
         } else {
             // Who holds it, for a person looking at the folder.
             const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';

@@ -33,9 +33,9 @@ static bool enoughOpenFiles()
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= Needed)
         return true;
     sys::reportError(QStringLiteral("too few open files allowed (%1, at least %2 needed); raise the limit "
-                                         "with ulimit -n")
-                              .arg(qulonglong(limit.rlim_cur))
-                              .arg(qulonglong(Needed)));
+                                    "with ulimit -n")
+                         .arg(qulonglong(limit.rlim_cur))
+                         .arg(qulonglong(Needed)));
     return false;
 }
 
@@ -52,9 +52,9 @@ static bool enoughAddressSpace()
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= Needed))
         return true;
     sys::reportError(QStringLiteral("too little memory allowed (%1 MB of address space, at least %2 needed); "
-                                         "raise the limit with ulimit -v")
-                              .arg(qulonglong(limit.rlim_cur >> 20))
-                              .arg(qulonglong(Needed >> 20)));
+                                    "raise the limit with ulimit -v")
+                         .arg(qulonglong(limit.rlim_cur >> 20))
+                         .arg(qulonglong(Needed >> 20)));
     return false;
 }
 

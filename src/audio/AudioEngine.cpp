@@ -151,7 +151,8 @@ void AudioEngine::wake()
         // The sound server went away meanwhile: the game goes on silently and
         // tries again at the next sound.
         if (!std::exchange(reopenFailed_, true))
-            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + QString::fromUtf8(SDL_GetError()));
+            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") +
+                             QString::fromUtf8(SDL_GetError()));
         return;
     }
     reopenFailed_ = false;
@@ -237,7 +238,8 @@ void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
     }
     // Closing joins this thread, so the UI thread does it; a tool without an
     // event loop keeps its device open.
-    if (now - engine->lastSoundMs_ >= IdleCloseMs && QCoreApplication::instance() && !engine->closeAsked_.exchange(true))
+    if (now - engine->lastSoundMs_ >= IdleCloseMs && QCoreApplication::instance() &&
+        !engine->closeAsked_.exchange(true))
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { AudioEngine::instance().closeIfIdle(); }, Qt::QueuedConnection);
 }

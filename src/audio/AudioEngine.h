@@ -115,8 +115,8 @@ private:
 
     std::uint32_t device_ = 0;
     bool paused_ = false;
-    bool idleClosed_ = false;      // closed by silence: wake() opens it again
-    bool reopenFailed_ = false;    // told once on standard error
+    bool idleClosed_ = false;  // closed by silence: wake() opens it again
+    bool reopenFailed_ = false;  // told once on standard error
     // The audio thread's clock of silence, and whether it has asked the UI
     // thread to close the device.
     std::atomic<std::int64_t> lastSoundMs_{0};

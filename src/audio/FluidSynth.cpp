@@ -16,13 +16,14 @@ const Fluid* fluid()
     static const Fluid* const loaded = []() -> const Fluid* {
         void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library) {
-            loadFailure = QStringLiteral("The synthesizer library cannot be loaded (%1)").arg(QString::fromLocal8Bit(dlerror()));
+            loadFailure =
+                QStringLiteral("The synthesizer library cannot be loaded (%1)").arg(QString::fromLocal8Bit(dlerror()));
             return nullptr;
         }
         static Fluid api;
         bool complete = true;
-#define ZINTRA_FLUID_RESOLVE(name)                                                                                   \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
+#define ZINTRA_FLUID_RESOLVE(name)                                                                                     \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                             \
     complete = complete && api.name;
         ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_RESOLVE)
 #undef ZINTRA_FLUID_RESOLVE

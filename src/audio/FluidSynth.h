@@ -15,29 +15,29 @@ namespace audio {
 // be loaded and relocated before the first window shows. Its header gives the
 // types; the program is not linked against it.
 struct Fluid {
-#define ZINTRA_FLUID_FUNCTIONS(X)                                                                                    \
-    X(fluid_set_log_function)                                                                                        \
-    X(new_fluid_settings)                                                                                            \
-    X(delete_fluid_settings)                                                                                         \
-    X(fluid_settings_setnum)                                                                                         \
-    X(fluid_settings_setint)                                                                                         \
-    X(fluid_settings_setstr)                                                                                         \
-    X(new_fluid_synth)                                                                                               \
-    X(delete_fluid_synth)                                                                                            \
-    X(new_fluid_defsfloader)                                                                                         \
-    X(fluid_sfloader_set_callbacks)                                                                                  \
-    X(fluid_synth_add_sfloader)                                                                                      \
-    X(fluid_synth_sfload)                                                                                            \
-    X(fluid_synth_write_float)                                                                                       \
-    X(fluid_synth_get_active_voice_count)                                                                            \
-    X(fluid_synth_all_notes_off)                                                                                     \
-    X(fluid_synth_all_sounds_off)                                                                                    \
-    X(new_fluid_player)                                                                                              \
-    X(delete_fluid_player)                                                                                           \
-    X(fluid_player_add_mem)                                                                                          \
-    X(fluid_player_play)                                                                                             \
-    X(fluid_player_stop)                                                                                             \
-    X(fluid_player_seek)                                                                                             \
+#define ZINTRA_FLUID_FUNCTIONS(X)                                                                                      \
+    X(fluid_set_log_function)                                                                                          \
+    X(new_fluid_settings)                                                                                              \
+    X(delete_fluid_settings)                                                                                           \
+    X(fluid_settings_setnum)                                                                                           \
+    X(fluid_settings_setint)                                                                                           \
+    X(fluid_settings_setstr)                                                                                           \
+    X(new_fluid_synth)                                                                                                 \
+    X(delete_fluid_synth)                                                                                              \
+    X(new_fluid_defsfloader)                                                                                           \
+    X(fluid_sfloader_set_callbacks)                                                                                    \
+    X(fluid_synth_add_sfloader)                                                                                        \
+    X(fluid_synth_sfload)                                                                                              \
+    X(fluid_synth_write_float)                                                                                         \
+    X(fluid_synth_get_active_voice_count)                                                                              \
+    X(fluid_synth_all_notes_off)                                                                                       \
+    X(fluid_synth_all_sounds_off)                                                                                      \
+    X(new_fluid_player)                                                                                                \
+    X(delete_fluid_player)                                                                                             \
+    X(fluid_player_add_mem)                                                                                            \
+    X(fluid_player_play)                                                                                               \
+    X(fluid_player_stop)                                                                                               \
+    X(fluid_player_seek)                                                                                               \
     X(fluid_player_get_current_tick)
 #define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
     ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)

@@ -6,9 +6,7 @@
 
 namespace audio {
 
-MediaPlayer::MediaPlayer(QString name) : name_(std::move(name))
-{
-}
+MediaPlayer::MediaPlayer(QString name) : name_(std::move(name)) {}
 
 MediaPlayer::~MediaPlayer()
 {

@@ -30,7 +30,7 @@ public:
     // cannot be played.
     void open();
     void close();  // errors are not reported
-    void play();   // an error on a closed player
+    void play();  // an error on a closed player
     void stop();
     void rewind();
     qint64 position() const;

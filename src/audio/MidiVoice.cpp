@@ -93,8 +93,8 @@ struct Handover {
 // when something can send to it (an idle chorus costs a tenth of the
 // rendering and sounds nothing). A failure leaves the music silent and
 // returns why.
-std::optional<QString> load(Handover& handover, const QString& font, const QString& fileName,
-                            const QByteArray& bytes, const codec::MidiTiming& timing)
+std::optional<QString> load(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
+                            const codec::MidiTiming& timing)
 {
     const Fluid* f = fluid();
     if (!f)
@@ -144,7 +144,8 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
     if (!fontLoaded)
         return QStringLiteral("The soundfont cannot be loaded: ") + font;
     loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
-    if (!loaded->player || f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK)
+    if (!loaded->player ||
+        f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK)
         return QStringLiteral("Cannot read the MIDI file: ") + fileName;
     // The player reads the piece the first time it runs, which is inside the
     // rendering: a large piece would hold the audio callback (and the lock
@@ -197,8 +198,8 @@ public:
         const QString font = soundFontPath();
         if (font.isEmpty())
             throw sys::IoError(QStringLiteral("No General MIDI soundfont found (install timgm6mb-soundfont or set "
-                                         "ZINTRA_SOUNDFONT)"),
-                          QString());
+                                              "ZINTRA_SOUNDFONT)"),
+                               QString());
         // The player's own choice, named as what it is not.
         if (!sys::fileExists(font))
             throw sys::IoError(QStringLiteral("ZINTRA_SOUNDFONT names no soundfont file"), font);
@@ -208,11 +209,10 @@ public:
             throw sys::IoError(QStringLiteral("The soundfont cannot be loaded"), font);
         left_.resize(OutputBufferFrames);
         right_.resize(OutputBufferFrames);
-        AudioEngine::instance().inBackground(
-            [handover = handover_, font, fileName, bytes, timing = timing_] {
-                if (handover.use_count() > 1)  // not when the voice was closed meanwhile
-                    loadOrFail(*handover, font, fileName, bytes, timing);
-            });
+        AudioEngine::instance().inBackground([handover = handover_, font, fileName, bytes, timing = timing_] {
+            if (handover.use_count() > 1)  // not when the voice was closed meanwhile
+                loadOrFail(*handover, font, fileName, bytes, timing);
+        });
     }
     ~MidiVoice() override
     {

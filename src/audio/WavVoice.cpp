@@ -76,10 +76,7 @@ public:
         return qint64(frame_) * 1000 / OutputRate;
     }
     // From the file until it is converted, then from what is played.
-    qint64 lengthMs() const override
-    {
-        return ready() ? qint64(frameCount()) * 1000 / OutputRate : sourceLengthMs_;
-    }
+    qint64 lengthMs() const override { return ready() ? qint64(frameCount()) * 1000 / OutputRate : sourceLengthMs_; }
 
 private:
     struct Converted {
@@ -109,7 +106,8 @@ PreparedWav prepareWav(const QString& fileName, const QByteArray& bytes)
     // resampled sounds in SDL 2.26.
     const int channels = spec.channels == 1 ? 1 : OutputChannels;
     auto cvt = std::make_shared<SDL_AudioCVT>();
-    if (SDL_BuildAudioCVT(cvt.get(), spec.format, spec.channels, int(spec.freq), AUDIO_S16SYS, Uint8(channels), OutputRate) < 0)
+    if (SDL_BuildAudioCVT(cvt.get(), spec.format, spec.channels, int(spec.freq), AUDIO_S16SYS, Uint8(channels),
+                          OutputRate) < 0)
         throw sys::IoError(QString::fromUtf8(SDL_GetError()), fileName);
     const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
     PreparedWav prepared;

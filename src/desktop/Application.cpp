@@ -39,8 +39,8 @@ static bool styleChosen(int argc, char** argv)
 
 void prepareDesktopEnvironment()
 {
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     bool ok = false;
@@ -137,7 +137,7 @@ void displayMessage(QtMsgType type, const QMessageLogContext&, const QString& te
         return;
     }
     sys::reportError(QStringLiteral("no display found (Qt platform \"%1\"); start the game in a desktop session")
-                    .arg(QString::fromLocal8Bit(platformTried)));
+                         .arg(QString::fromLocal8Bit(platformTried)));
     ::_exit(1);
 }
 }  // namespace
@@ -197,9 +197,9 @@ bool Application::notify(QObject* receiver, QEvent* event)
         // still to come.
         if (systemMoveInProgress()) {
             const auto type = event->type();
-            if ((type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-                || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-                || type == QEvent::KeyPress || type == QEvent::Enter)
+            if ((type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) ||
+                type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::KeyPress ||
+                type == QEvent::Enter)
                 endSystemMove();
         }
         // Any of our windows minimised by the window manager (the main window's
@@ -223,8 +223,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         }
         // Backspace is the boss key in every window of the game, not only in
         // the main one; in an edit field it edits.
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace
-            && !qobject_cast<QLineEdit*>(receiver)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+            !qobject_cast<QLineEdit*>(receiver)) {
             auto* widget = qobject_cast<QWidget*>(receiver);
             auto* form = widget ? qobject_cast<Form*>(widget->window()) : nullptr;
             if (form && form != mainForm_) {

@@ -150,8 +150,8 @@ void TMSOfficeCaption::mouseMoveEvent(QMouseEvent* event)
         owner_->move(at - dragOffset_);
         return;
     }
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton)
-        || (at - pressPos_).manhattanLength() < QApplication::startDragDistance())
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) ||
+        (at - pressPos_).manhattanLength() < QApplication::startDragDistance())
         return;
     pressed_ = false;
     moving = true;

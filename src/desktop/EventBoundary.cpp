@@ -69,7 +69,8 @@ void ErrorCollector::finish()
     if (errors_.size() == 2)
         text += QStringLiteral("\r\rAnd 1 more error (all of them are listed on standard error).");
     else if (errors_.size() > 2)
-        text += QStringLiteral("\r\rAnd %1 more errors (all of them are listed on standard error).").arg(errors_.size() - 1);
+        text += QStringLiteral("\r\rAnd %1 more errors (all of them are listed on standard error).")
+                    .arg(errors_.size() - 1);
     messageBox(text, Application::title());
 }
 

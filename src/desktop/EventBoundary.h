@@ -21,7 +21,8 @@ template <class Sender, class Signal, class Context, class Handler>
 QMetaObject::Connection connectHandler(Sender* sender, Signal signal, Context* context, Handler handler)
 {
     if constexpr (std::is_member_function_pointer_v<Handler>)
-        return QObject::connect(sender, signal, context, [context, handler] { runHandler([&] { (context->*handler)(); }); });
+        return QObject::connect(sender, signal, context,
+                                [context, handler] { runHandler([&] { (context->*handler)(); }); });
     else
         return QObject::connect(sender, signal, context, [handler] { runHandler(handler); });
 }

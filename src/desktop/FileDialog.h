@@ -13,7 +13,7 @@ namespace desktop {
 
 struct OpenDialog {
     QString title;
-    QString filter;            // "MIDI files (*.mid)|*.mid|All files (*.*)|*.*"
+    QString filter;  // "MIDI files (*.mid)|*.mid|All files (*.*)|*.*"
     QString defaultExtension;  // added to a typed name without extension
 
     // The chosen file's full path, or nothing when cancelled.

@@ -17,8 +17,8 @@ namespace desktop {
 class TMSOfficeCaption;
 
 enum class Frame {
-    Captioned,    // our border and caption bar
-    Bare,         // no border, no caption (the splash)
+    Captioned,  // our border and caption bar
+    Bare,  // no border, no caption (the splash)
     SystemTitle,  // the window manager's own title bar, without buttons (the load/save chooser)
 };
 

@@ -32,8 +32,8 @@ MsgResult messageBox(const QString& text, const QString& caption, MsgButtons but
     // on the buttons; the title bar offers only its close button.
     QMessageBox box(QMessageBox::NoIcon, caption, QString(text).replace('\r', '\n'),
                     buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, nullptr,
-                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                        | Qt::WindowStaysOnTopHint);
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowStaysOnTopHint);
     box.setTextFormat(Qt::PlainText);
     // Transient for the window it belongs to, which window managers then keep
     // it above (with no Qt parent, so that nothing of the owner's look or

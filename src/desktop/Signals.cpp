@@ -38,8 +38,7 @@ void onTerminationSignal(QObject* context, std::function<void()> handler)
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char byte;
-        while (::read(wakeFds[0], &byte, 1) > 0) {
-        }
+        while (::read(wakeFds[0], &byte, 1) > 0) {}
         handler();
     });
     struct sigaction action = {};

@@ -128,9 +128,7 @@ void Bevel::paintEvent(QPaintEvent*)
     }
 }
 
-PaintBox::PaintBox(QWidget* parent) : QWidget(parent)
-{
-}
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {}
 
 // The surface starts transparent: where nothing was drawn, what lies behind the
 // box shows through, as it does for a window's background picture.

@@ -28,7 +28,8 @@ GameSound::~GameSound()
 static void tellMusicDisabled(const QString& reason)
 {
     sys::reportError(QStringLiteral("no music: ") + reason);
-    desktop::messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason), QStringLiteral("ZINTRA"));
+    desktop::messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason),
+                        QStringLiteral("ZINTRA"));
 }
 
 void GameSound::musicFailed()

@@ -228,8 +228,8 @@ bool TfmAbout::eventFilter(QObject* watched, QEvent* event)
         // A link opens on a left click released over it; a press that is
         // moved away before the release opens nothing.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool click = mouse->button() == Qt::LeftButton
-            && static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+        const bool click = mouse->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
         if (click && watched == lbWWW)
             lbWWWClick();
         else if (click)

@@ -22,7 +22,8 @@ std::optional<int> enterResult(int score, int lines, int level)
     }
     codec::top10::Table table = codec::top10::tableFrom(*bytes, codec::top10::FileName);
     if (!codec::top10::hasMarker(table[0])) {
-        desktop::messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."), QStringLiteral("TOP10"));
+        desktop::messageBox(QStringLiteral("Error in Zintra TOP10 file. Click TOP10 button..."),
+                            QStringLiteral("TOP10"));
         return std::nullopt;
     }
     // The new rows are built in memory, the name asked at the same moment as

@@ -144,7 +144,8 @@ void TfmGame::FormCreate()
     pbMidi->hide();
 
     if (!sys::fileExists(codec::archive::FileName))
-        sys::endProgram(QStringLiteral("ZINTRA WARNING"), QStringLiteral("ZINTRA can't start. Data file not found..."), true);
+        sys::endProgram(QStringLiteral("ZINTRA WARNING"), QStringLiteral("ZINTRA can't start. Data file not found..."),
+                        true);
 
     bool placed = false;
     if (sys::fileExists(codec::settings::FileName))
@@ -169,8 +170,9 @@ void TfmGame::FormCreate()
     layOut();
 
     const std::pair<audio::MediaPlayer*, QString> players[] = {
-        {&sound.mpMidi, content::member::Music}, {&sound.mpBoom, content::member::Boom}, {&sound.mpDown, content::member::Down},
-        {&sound.mpTable, content::member::Table}, {&sound.mpCong, content::member::Cong}, {&sound.mpLine, content::member::Line}};
+        {&sound.mpMidi, content::member::Music}, {&sound.mpBoom, content::member::Boom},
+        {&sound.mpDown, content::member::Down},  {&sound.mpTable, content::member::Table},
+        {&sound.mpCong, content::member::Cong},  {&sound.mpLine, content::member::Line}};
     for (const auto& [player, name] : players)
         desktop::runHandler([&] { player->FileName = ExpandFile(name); });
     sound.opened();
@@ -182,9 +184,8 @@ void TfmGame::FormCreate()
         b->resize(e, e);
     PreviewCell = e;
     for (int f = 0; f < FigureCount; ++f) {
-        PreviewOffsets[size_t(f)] = {
-            std::int8_t((Bevel11->width() - 4 - FigureSizes[size_t(f)].width * e) / 2),
-            std::int8_t((Bevel11->height() - 6 - FigureSizes[size_t(f)].height * e) / 2)};
+        PreviewOffsets[size_t(f)] = {std::int8_t((Bevel11->width() - 4 - FigureSizes[size_t(f)].width * e) / 2),
+                                     std::int8_t((Bevel11->height() - 6 - FigureSizes[size_t(f)].height * e) / 2)};
     }
 
     loadPictures();
@@ -254,7 +255,8 @@ void TfmGame::FormClose()
         sys::ignoringErrors([n] { sys::removeFile(codec::archive::soundWorkingFile(n)); });
     sys::ignoringErrors([] { sys::removeFile(codec::archive::MusicWorkingFile); });
     desktop::runHandler([this] {
-        codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn, fmBoss ? fmBoss->options() : storedBoss_));
+        codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn,
+                                                         fmBoss ? fmBoss->options() : storedBoss_));
     });
 }
 
@@ -316,8 +318,8 @@ void TfmGame::sbNewGameClick()
             return;
         }
         sbInitClick();
-        const auto seed = injectedSeed_.value_or(
-            std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const auto seed =
+            injectedSeed_.value_or(std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
         injectedSeed_.reset();
         random_.seed(seed);
         rules::cycle::newGame(s, fmNew->options(), random_, std::exchange(injectedFigures_, std::nullopt));
@@ -709,24 +711,47 @@ void TfmGame::FormKeyDown(int& key, desktop::TShiftState shift)
         if (playing)
             turnFigure();
         break;
-    case desktop::VK_F1: pbTitulClick(); break;
-    case desktop::VK_F2: sbSaveClick(); break;
-    case desktop::VK_F3: sbLoadClick(); break;
-    case desktop::VK_F4: sbNewGameClick(); break;
-    case desktop::VK_F5: sbPauseClick(); break;
-    case desktop::VK_F6: sbTableClick(); break;
-    case desktop::VK_F7: sbMSelectClick(); break;
+    case desktop::VK_F1:
+        pbTitulClick();
+        break;
+    case desktop::VK_F2:
+        sbSaveClick();
+        break;
+    case desktop::VK_F3:
+        sbLoadClick();
+        break;
+    case desktop::VK_F4:
+        sbNewGameClick();
+        break;
+    case desktop::VK_F5:
+        sbPauseClick();
+        break;
+    case desktop::VK_F6:
+        sbTableClick();
+        break;
+    case desktop::VK_F7:
+        sbMSelectClick();
+        break;
     case desktop::VK_F8:
         if (sound.SoundReady) {
             sound.effectsSwitched();
             sbSound->setVisible(!sound.EffectsOn);
         }
         break;
-    case desktop::VK_F9: sbMPlayClick(); break;
-    case desktop::VK_F10: sbQuitClick(); break;
-    case desktop::VK_F11: fmBoss->showModal(); break;
-    case desktop::VK_F12: sbInitClick(); break;
-    default: break;
+    case desktop::VK_F9:
+        sbMPlayClick();
+        break;
+    case desktop::VK_F10:
+        sbQuitClick();
+        break;
+    case desktop::VK_F11:
+        fmBoss->showModal();
+        break;
+    case desktop::VK_F12:
+        sbInitClick();
+        break;
+    default:
+        break;
     }
 }
 

@@ -144,7 +144,8 @@ void TfmTable::showRows(const codec::top10::Table& table, int entered)
 
 void TfmTable::bbClearClick()
 {
-    if (messageBox(QStringLiteral("Clear. Are You sure?"), Caption, desktop::MsgButtons::YesNo) != desktop::MsgResult::Yes)
+    if (messageBox(QStringLiteral("Clear. Are You sure?"), Caption, desktop::MsgButtons::YesNo) !=
+        desktop::MsgResult::Yes)
         return;
     const codec::top10::Table table = codec::top10::clearLower(codec::top10::readFile(codec::top10::FileName));
     codec::top10::writeFile(table);
@@ -174,8 +175,8 @@ void TfmTable::bbAddClick()
         messageBox(QStringLiteral("This is not a Zintra TOP10 file..."), Caption);
         return;
     }
-    const codec::top10::Table merged = codec::top10::associate(codec::top10::tableFrom(ownBytes, codec::top10::FileName),
-                                                 codec::top10::tableFrom(otherBytes, *chosen));
+    const codec::top10::Table merged = codec::top10::associate(
+        codec::top10::tableFrom(ownBytes, codec::top10::FileName), codec::top10::tableFrom(otherBytes, *chosen));
     codec::top10::writeFile(merged);
     showRows(merged, 0);
     messageBox(QStringLiteral("New Zintra TOP10 successfully added..."), Caption);

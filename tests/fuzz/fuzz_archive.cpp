@@ -18,7 +18,7 @@
 
 namespace {
 struct Ended {};
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

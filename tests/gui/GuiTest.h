@@ -37,11 +37,11 @@ inline QString errorBoxLine(const QString& text)
 
 }  // namespace guitest
 
-#define ZINTRA_GUI_TEST_MAIN(TestClass)                  \
-    int main(int argc, char** argv)                      \
-    {                                                    \
-        desktop::Application app(argc, argv);           \
-        TestClass test;                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                       \
-        return QTest::qExec(&test, argc, argv);          \
+#define ZINTRA_GUI_TEST_MAIN(TestClass)                                                                                \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        desktop::Application app(argc, argv);                                                                          \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -63,7 +63,6 @@ private:
     desktop::ScopedSeams scope_;
 
 public:
-
     // Answers the next Qt file dialog: types the path and accepts, or
     // rejects it when there is no path. Gives up (and the test fails on the
     // dialog that never closes) if none opens within 30 seconds.

@@ -47,17 +47,18 @@ void TestClose::orderOfStartAndClose()
     audio::ScopedSeams playerRecorder(std::move(players));
     sim::Driver driver(*desktop::Application::instance());
     const QStringList pictures(12, QStringLiteral("write zinazin.bmp"));  // cells 0..7, flag, title, TOP10, pause
-    QCOMPARE(events, (QStringList{"write zinazin.bmp", "write zintra.ico", "write mid1.mid", "write wav0.wav",
-                                 "write wav1.wav", "write wav2.wav", "write wav3.wav", "write wav4.wav",
-                                 "mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open",
-                                 "mpLine open"}
-                          + pictures + QStringList{"mpMidi play"}));
+    QCOMPARE(events,
+             (QStringList{"write zinazin.bmp", "write zintra.ico", "write mid1.mid", "write wav0.wav", "write wav1.wav",
+                          "write wav2.wav", "write wav3.wav", "write wav4.wav", "mpMidi open", "mpDown open",
+                          "mpBoom open", "mpTable open", "mpCong open", "mpLine open"} +
+              pictures + QStringList{"mpMidi play"}));
     events.clear();
     fmGame->close();
-    QCOMPARE(events, (QStringList{"mpBoom play", "remove zinazin.bmp", "remove zintra.ico", "mpDown close",
-                                  "mpTable close", "mpCong close", "mpLine close", "mpBoom close", "mpMidi close",
-                                  "remove wav0.wav", "remove wav1.wav", "remove wav2.wav", "remove wav3.wav",
-                                  "remove wav4.wav", "remove mid1.mid", "write zintra.zin"}));
+    QCOMPARE(events,
+             (QStringList{"mpBoom play", "remove zinazin.bmp", "remove zintra.ico", "mpDown close", "mpTable close",
+                          "mpCong close", "mpLine close", "mpBoom close", "mpMidi close", "remove wav0.wav",
+                          "remove wav1.wav", "remove wav2.wav", "remove wav3.wav", "remove wav4.wav", "remove mid1.mid",
+                          "write zintra.zin"}));
 }
 
 void TestClose::closeWithMusicFileAlreadyDeleted()
@@ -75,8 +76,9 @@ void TestClose::closeWithMusicFileAlreadyDeleted()
     audio::ScopedSeams recorder(std::move(seams));
     fmGame->sound.EffectsOn = 0;  // the closing sound plays with effects off too
     fmGame->close();
-    QCOMPARE(ops, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
-                               "mpBoom close", "mpMidi close"}));
+    QCOMPARE(ops,
+             (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
+                          "mpBoom close", "mpMidi close"}));
     QCOMPARE(QFileInfo("zintra.zin").size(), 532);
     QVERIFY(!fmGame->sound.mpMidi.isOpen() && !fmGame->sound.mpBoom.isOpen());
     QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"zintra.dat", "zintra.zin"}));

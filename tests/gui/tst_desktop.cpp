@@ -62,14 +62,24 @@ void TestDesktop::disguise_data()
     QTest::addColumn<QString>("iconFile");
     QTest::addColumn<QString>("minimisedTitle");
     QTest::addColumn<bool>("iconChanges");
-    QTest::newRow("off: nothing changes") << false << "Spreadsheet" << "sheet.ico" << version::ProgramTitle << false;
-    QTest::newRow("on, default texts: title only")
-        << true << "MS Word - for example..." << "Not assigned. MSWORD.ICO - for example..." << "MS Word - for example..." << false;
-    QTest::newRow("on, an empty title") << true << "" << "missing.ico" << "" << false;
-    QTest::newRow("on, a real icon") << true << "Spreadsheet" << "sheet.ico" << "Spreadsheet" << true;
+    QTest::newRow("off: nothing changes") << false << "Spreadsheet"
+                                          << "sheet.ico" << version::ProgramTitle << false;
+    QTest::newRow("on, default texts: title only") << true << "MS Word - for example..."
+                                                   << "Not assigned. MSWORD.ICO - for example..."
+                                                   << "MS Word - for example..." << false;
+    QTest::newRow("on, an empty title") << true << ""
+                                        << "missing.ico"
+                                        << "" << false;
+    QTest::newRow("on, a real icon") << true << "Spreadsheet"
+                                     << "sheet.ico"
+                                     << "Spreadsheet" << true;
     // Only icon files: a picture of another kind leaves the icon as it was.
-    QTest::newRow("on, a PNG picture") << true << "Spreadsheet" << "sheet.png" << "Spreadsheet" << false;
-    QTest::newRow("on, a title with [*] shows as given") << true << "Draft [*] 2" << "missing.ico" << "Draft [*] 2" << false;
+    QTest::newRow("on, a PNG picture") << true << "Spreadsheet"
+                                       << "sheet.png"
+                                       << "Spreadsheet" << false;
+    QTest::newRow("on, a title with [*] shows as given") << true << "Draft [*] 2"
+                                                         << "missing.ico"
+                                                         << "Draft [*] 2" << false;
 }
 
 void TestDesktop::disguise()
@@ -177,15 +187,16 @@ void TestDesktop::aboutCursors()
     QFETCH(QPoint, outline);
     QFETCH(QPoint, inside);
     QWidget* w = control == "web" ? static_cast<QWidget*>(fmAbout->lbWWW)
-                 : control == "mail" ? static_cast<QWidget*>(fmAbout->lbEMail) : fmAbout->pbFlag;
+        : control == "mail"       ? static_cast<QWidget*>(fmAbout->lbEMail)
+                                  : fmAbout->pbFlag;
     const QCursor c = w->cursor();
     QCOMPARE(c.shape(), Qt::BitmapCursor);
     const QImage bits = c.bitmap().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage mask = c.mask().toImage().convertToFormat(QImage::Format_RGB32);
     auto black = [](const QImage& image, QPoint p) { return qGray(image.pixel(p)) < 128; };
     QVERIFY(black(mask, outline) && black(bits, outline));  // opaque black
-    QVERIFY(black(mask, inside) && !black(bits, inside));   // opaque white
-    QVERIFY(!black(mask, QPoint(30, 30)));                  // transparent
+    QVERIFY(black(mask, inside) && !black(bits, inside));  // opaque white
+    QVERIFY(!black(mask, QPoint(30, 30)));  // transparent
 }
 
 void TestDesktop::aboutLinksFollowTheMouse()
@@ -198,7 +209,7 @@ void TestDesktop::aboutLinksFollowTheMouse()
     QImage plain, hovered;
     auto note = [&] {
         styles << QStringLiteral("%1%2").arg(fmAbout->lbWWW->font().underline() ? "W" : "w",
-                                           fmAbout->lbEMail->font().underline() ? "M" : "m");
+                                             fmAbout->lbEMail->font().underline() ? "M" : "m");
     };
     helper.formAnswers.push_back([&](desktop::Form*) {
         // Real events through the window, routed to the control under the mouse.

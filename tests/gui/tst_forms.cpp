@@ -86,8 +86,8 @@ void TestForms::centring_data()
     QTest::addColumn<QPoint>("position");
     QTest::newRow("game window on 1024 x 768") << QSize(1024, 768) << QSize(257, 370) << QPoint(383, 199);
     QTest::newRow("odd differences truncate") << QSize(800, 601) << QSize(257, 370) << QPoint(271, 115);
-    QTest::newRow("larger than the screen: the caption bar stays on it") << QSize(200, 300) << QSize(257, 370)
-                                                                        << QPoint(0, 0);
+    QTest::newRow("larger than the screen: the caption bar stays on it")
+        << QSize(200, 300) << QSize(257, 370) << QPoint(0, 0);
     QTest::newRow("320 x 240: the game window at the top") << QSize(320, 240) << QSize(257, 370) << QPoint(31, 0);
     QTest::newRow("taller only: centred across") << QSize(683, 300) << QSize(336, 384) << QPoint(173, 0);
 }
@@ -117,8 +117,7 @@ void TestForms::captionBarPixels()
         if (bar.pixelColor(x, 2) != bar.pixelColor(x - 1, 2))
             ++bands;
     const int lastBandStart = 63 * 251 / 64;
-    QCOMPARE(bar.pixelColor(lastBandStart - 1, 1),
-             desktop::TMSOfficeCaption::bandColour(Qt::red, highlight, 62));
+    QCOMPARE(bar.pixelColor(lastBandStart - 1, 1), desktop::TMSOfficeCaption::bandColour(Qt::red, highlight, 62));
     QVERIFY2(bands >= 50 && bands <= 64, qPrintable(QString::number(bands)));
     QCOMPARE(desktop::TMSOfficeCaption::bandColour(Qt::red, highlight, 63), highlight);
     // the same look when the window is not active
@@ -209,7 +208,8 @@ void TestForms::keyFolding()
     for (const QString& e : events.split(' ')) {
         const bool press = e[0].toLower() == 'p';
         const bool repeat = e[0].isUpper();
-        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(), repeat);
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(),
+                        repeat);
         event.setTimestamp(e.mid(1).toULongLong());
         if (press)
             folder.press(&event);
@@ -267,7 +267,8 @@ void TestForms::errorBoundary()
     QVERIFY(!after);
     QCOMPARE(helper.boxes.size(), 1);
     QCOMPARE(helper.boxes[0].caption, version::ProgramTitle);
-    QCOMPARE(helper.boxes[0].text, source == "memory" ? QStringLiteral("Not enough memory") : QStringLiteral("Disk full: zintra.top"));
+    QCOMPARE(helper.boxes[0].text,
+             source == "memory" ? QStringLiteral("Not enough memory") : QStringLiteral("Disk full: zintra.top"));
 }
 
 void TestForms::fileDialogKeepsCurrentDirectory_data()
@@ -288,7 +289,7 @@ void TestForms::fileDialogKeepsCurrentDirectory()
     f.close();
     const QString before = QDir::currentPath();
     desktop::OpenDialog dialog{QStringLiteral("Select file for play..."),
-                                QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid")};
+                               QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*"), QStringLiteral("mid")};
     guitest::ModalHelper::answerFileDialog(confirm ? std::optional<QString>(dir.filePath("music/song")) : std::nullopt);
     const auto chosen = dialog.execute();
     QCOMPARE(QDir::currentPath(), before);
@@ -315,8 +316,7 @@ void TestForms::filtersShownAsGiven_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("patterns");
     QTest::newRow("TOP10") << "Zintra TOP10 files (*.top)|*.top|All Files |*.*"
-                           << QStringList{"Zintra TOP10 files (*.top)", "All Files"}
-                           << QStringList{"*.top", "*"};
+                           << QStringList{"Zintra TOP10 files (*.top)", "All Files"} << QStringList{"*.top", "*"};
     QTest::newRow("music") << "MIDI files (*.mid)|*.mid|All files (*.*)|*.*"
                            << QStringList{"MIDI files (*.mid)", "All files (*.*)"} << QStringList{"*.mid", "*"};
     QTest::newRow("icon") << "*.ico|*.ico" << QStringList{"*.ico"} << QStringList{"*.ico"};
@@ -399,7 +399,8 @@ void TestForms::frameBevelIsAGroove()
     const QImage image = parent.grab().toImage();
     const QPalette& pal = bevel->palette();
     const QColor expected = colour == "dark" ? pal.color(QPalette::Dark)
-                            : colour == "light" ? pal.color(QPalette::Light) : pal.color(QPalette::Window);
+        : colour == "light"                  ? pal.color(QPalette::Light)
+                                             : pal.color(QPalette::Window);
     QCOMPARE(image.pixel(pixel), expected.rgb());
 }
 

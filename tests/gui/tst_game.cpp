@@ -62,8 +62,8 @@ void TestGame::startGame(int current, int next, const QStringList& options)
     run({"key F12"});
     fmGame->GameState = TGameState{};
     run(QStringList{"seed 7", "level 1", "option next on", "option colors on", "option random off",
-                    "option dropkey off"}
-        + options + QStringList{QStringLiteral("new %1 %2").arg(current).arg(next)});
+                    "option dropkey off"} +
+        options + QStringList{QStringLiteral("new %1 %2").arg(current).arg(next)});
 }
 
 void TestGame::initTestCase()
@@ -92,8 +92,8 @@ void TestGame::fourRowsScore()
     QFETCH(int, score);
     startGame(1, 0, {preview ? "option next on" : "option next off"});
     QCOMPARE(fmGame->GameState.FigRow, 0);  // the new game's first tick ran at once
-    run({"row 12 .7777777", "row 13 .7777777", "row 14 .7777777", "row 15 .7777777", "key Up", "key Left",
-         "key Left", "key Left", "tick 14"});
+    run({"row 12 .7777777", "row 13 .7777777", "row 14 .7777777", "row 15 .7777777", "key Up", "key Left", "key Left",
+         "key Left", "tick 14"});
     QCOMPARE(fmGame->GameState.FigRow, 14);
     QCOMPARE(fmGame->GameState.Score, 0);
     run({"tick"});

@@ -70,7 +70,7 @@ void TestSaveGame::saveThenLoad()
     const int score = fmGame->GameState.Score;
     save(3, QStringLiteral("Evening game"));
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);  // resumed after the save
-    QCOMPARE(fmGame->GameState.Glass, glass);                   // the figure is back in the glass
+    QCOMPARE(fmGame->GameState.Glass, glass);  // the figure is back in the glass
 
     const TSavedGame stored = codec::savedgame::decode(guitest::readAll("zintra3.sav"));
     QCOMPARE(stored.Name, QByteArray("Evening game"));
@@ -210,8 +210,9 @@ void TestSaveGame::valuesPlayCannotProduce()
         QVERIFY2(out.size() == 1, qPrintable(out.join('\n')));  // the chooser only
         return;
     }
-    QCOMPARE(out, (QStringList{"window Load game: Select game for load",
-                               guitest::errorBoxLine("The saved game is damaged: zintra2.sav")}));
+    QCOMPARE(out,
+             (QStringList{"window Load game: Select game for load",
+                          guitest::errorBoxLine("The saved game is damaged: zintra2.sav")}));
     QCOMPARE(guitest::readAll("zintra2.sav"), bytes);  // kept for the player to look at
     QVERIFY(!fmGame->GameState.GameOn);
 }

@@ -84,8 +84,9 @@ void TestSound::init()
 
 void TestSound::startUpPlaysMusic()
 {
-    QCOMPARE(startOps_, (QStringList{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open",
-                                     "mpLine open", "mpMidi play"}));
+    QCOMPARE(startOps_,
+             (QStringList{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open", "mpLine open",
+                          "mpMidi play"}));
     QVERIFY(fmGame->sound.SoundReady);
     QVERIFY(fmGame->pbMidi->isVisible());
     QVERIFY(fmGame->sound.tMidi.enabled());
@@ -101,16 +102,17 @@ void TestSound::eventTable_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QStringList>("trigger");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"} << QStringList{"dropStarted"};
-    QTest::newRow("a landing without rows") << true << QStringList{"tick 14"} << QStringList{"tick"}
-                                            << QStringList{"landed 0"};
+    QTest::newRow("a drop starts") << true << QStringList() << QStringList{"keydown Space"}
+                                   << QStringList{"dropStarted"};
+    QTest::newRow("a landing without rows")
+        << true << QStringList{"tick 14"} << QStringList{"tick"} << QStringList{"landed 0"};
     QTest::newRow("a landing that removes a row")
         << true << QStringList{"tick 14", "row 15 777..777"} << QStringList{"tick"} << QStringList{"landed 1"};
     QTest::newRow("pause") << false << QStringList() << QStringList{"key F5"} << QStringList{"paused"};
     QTest::newRow("resume") << true << QStringList{"key F5"} << QStringList{"key F5"} << QStringList{"resumed"};
     QTest::newRow("deactivation pauses") << true << QStringList() << QStringList{"deactivate"} << QStringList{"paused"};
-    QTest::newRow("TOP10 shown, no game") << true << QStringList{"key F12"} << QStringList{"key F6"}
-                                          << QStringList{"tableShown"};
+    QTest::newRow("TOP10 shown, no game")
+        << true << QStringList{"key F12"} << QStringList{"key F6"} << QStringList{"tableShown"};
     QTest::newRow("game over with a new entry")
         << true << QStringList{"row 2 ...1....", "row 1 ....1..."} << QStringList{"tick"}
         << QStringList{"gameOver", "entryAsked", "tableShown"};
@@ -189,28 +191,28 @@ void TestSound::musicChoice_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("pausedAfter");
     QTest::addColumn<bool>("musicOpen");
-    QTest::newRow("cancel resumes and keeps the music") << "<cancel>" << QByteArray()
-                                                        << QStringList{"window Select file for play...: <cancel>"} << false << true;
-    QTest::newRow("a MIDI file replaces the music") << "tune.mid" << midiFile(QByteArray("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8))
-                                                    << QStringList() << false << true;
+    QTest::newRow("cancel resumes and keeps the music")
+        << "<cancel>" << QByteArray() << QStringList{"window Select file for play...: <cancel>"} << false << true;
+    QTest::newRow("a MIDI file replaces the music")
+        << "tune.mid" << midiFile(QByteArray("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8)) << QStringList() << false << true;
     QTest::newRow("a missing file") << "missing.mid" << QByteArray()
                                     << QStringList{"window ZINTRA: File not found. Try again...",
                                                    guitest::errorBoxLine("No such file or directory")}
                                     << true << false;
-    QTest::newRow("a file that is not MIDI") << "notes.txt" << QByteArray("just text")
-                                             << QStringList{guitest::errorBoxLine("The file is neither WAVE audio nor MIDI")}
-                                             << true << false;
+    QTest::newRow("a file that is not MIDI")
+        << "notes.txt" << QByteArray("just text")
+        << QStringList{guitest::errorBoxLine("The file is neither WAVE audio nor MIDI")} << true << false;
     // The synthesizer's player plays 127 tracks at the most; more would be silence.
     const QByteArray note("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8);
     QTest::newRow("127 tracks play") << "many.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(127, note))
                                      << QStringList() << false << true;
-    QTest::newRow("128 tracks are refused") << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
-                                            << QStringList{guitest::errorBoxLine("The MIDI file has more than 127 tracks")}
-                                            << true << false;
+    QTest::newRow("128 tracks are refused")
+        << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
+        << QStringList{guitest::errorBoxLine("The MIDI file has more than 127 tracks")} << true << false;
     // A piece is rarely over a megabyte: one over four is refused before it is read whole.
-    QTest::newRow("a MIDI file over 4 MB") << "huge.mid" << fixtures::midiFile(1, 96, {note.repeated(600000)})
-                                           << QStringList{guitest::errorBoxLine("The MIDI file is too large to play (over 4 MB)")}
-                                           << true << false;
+    QTest::newRow("a MIDI file over 4 MB")
+        << "huge.mid" << fixtures::midiFile(1, 96, {note.repeated(600000)})
+        << QStringList{guitest::errorBoxLine("The MIDI file is too large to play (over 4 MB)")} << true << false;
     // Opened as it comes, a FIFO without a writer would hang the game for good.
     QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
                             << QStringList{guitest::errorBoxLine("Not a regular file")} << true << false;

@@ -46,9 +46,8 @@ QStringList filesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-
-const QStringList workingFiles = {"zinazin.bmp", "zintra.ico", "mid1.mid", "wav0.wav", "wav1.wav",
-                                  "wav2.wav",    "wav3.wav",   "wav4.wav"};
+const QStringList workingFiles = {"zinazin.bmp", "zintra.ico", "mid1.mid", "wav0.wav",
+                                  "wav1.wav",    "wav2.wav",   "wav3.wav", "wav4.wav"};
 
 }  // namespace
 
@@ -265,12 +264,16 @@ void TestStartup::withoutSoundfontOnlyMusicIsOff_data()
     // ZINTRA_SOUNDFONT, and the reason the box gives (the path follows it).
     QTest::addColumn<QString>("font");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a path with nothing there") << "/nowhere/none.sf2" << "ZINTRA_SOUNDFONT names no soundfont file";
-    QTest::newRow("a folder") << "<folder>" << "ZINTRA_SOUNDFONT names no soundfont file";
+    QTest::newRow("a path with nothing there") << "/nowhere/none.sf2"
+                                               << "ZINTRA_SOUNDFONT names no soundfont file";
+    QTest::newRow("a folder") << "<folder>"
+                              << "ZINTRA_SOUNDFONT names no soundfont file";
     // Told at once, from its header.
-    QTest::newRow("a file that is no soundfont") << "<junk>" << "The soundfont cannot be loaded";
+    QTest::newRow("a file that is no soundfont") << "<junk>"
+                                                 << "The soundfont cannot be loaded";
     // Found only while the synthesizer loads it, on the background thread.
-    QTest::newRow("a soundfont cut short") << "<truncated>" << "The soundfont cannot be loaded";
+    QTest::newRow("a soundfont cut short") << "<truncated>"
+                                           << "The soundfont cannot be loaded";
 }
 
 void TestStartup::withoutSoundfontOnlyMusicIsOff()
@@ -319,7 +322,8 @@ void TestStartup::staleLockAndLeftoversOfAKilledRun()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     // The lock of a process that is gone: a pid no process has.
-    fixtures::writeFile(dir.filePath(".zintra.lck"), "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    fixtures::writeFile(dir.filePath(".zintra.lck"),
+                        "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     const QStringList leftovers = {"zintra.top.AbC123", "zintra.zin.x0Y9zZ", "zintra3.sav.QQQQQQ"};
     const QStringList kept = {"zintra.top.AbC12", "zintra6.sav.AbC123", "zintra.top.AbC123.bak", "my.top.AbC123"};
     for (const QString& name : leftovers + kept)
@@ -337,8 +341,9 @@ void TestStartup::unknownCodePageIsNamed()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     const Run run = runSim(dir.path(), {"key F10"}, {"ZINTRA_CODEPAGE=utf-8", "LANG=ru_RU.UTF-8", "LC_ALL="});
-    QVERIFY2(run.errors.contains("ZINTRA_CODEPAGE=utf-8 is not a Windows ANSI code page (1250 to 1258); using 1251 instead"),
-             qPrintable(run.errors));
+    QVERIFY2(
+        run.errors.contains("ZINTRA_CODEPAGE=utf-8 is not a Windows ANSI code page (1250 to 1258); using 1251 instead"),
+        qPrintable(run.errors));
 }
 
 // The program itself (not the headless driver), on the offscreen platform.
@@ -385,7 +390,9 @@ void TestStartup::noDisplay()
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 1);
     const QStringList lines = QString::fromUtf8(game.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines, QStringList{"Zintra Classic: no display found (Qt platform \"xcb\"); start the game in a desktop session"});
+    QCOMPARE(
+        lines,
+        QStringList{"Zintra Classic: no display found (Qt platform \"xcb\"); start the game in a desktop session"});
     QCOMPARE(filesIn(dir.path()), QStringList{"zintra.dat"});
 }
 
@@ -394,8 +401,9 @@ void TestStartup::tooFewResources_data()
     QTest::addColumn<int>("resource");
     QTest::addColumn<qulonglong>("limit");
     QTest::addColumn<QString>("said");
-    QTest::newRow("12 open files") << int(RLIMIT_NOFILE) << qulonglong(12)
-                                   << "too few open files allowed (12, at least 64 needed); raise the limit with ulimit -n";
+    QTest::newRow("12 open files")
+        << int(RLIMIT_NOFILE) << qulonglong(12)
+        << "too few open files allowed (12, at least 64 needed); raise the limit with ulimit -n";
     QTest::newRow("100 MB of address space") << int(RLIMIT_AS) << qulonglong(100) * 1024 * 1024
                                              << "too little memory allowed (100 MB of address space, at least 160 "
                                                 "needed); raise the limit with ulimit -v";

@@ -34,7 +34,6 @@ QByteArray emptyRows(int n)
     return fixtures::emptyTopRows(n);
 }
 
-
 }  // namespace
 
 class TestTop10Gui : public QObject {
@@ -104,7 +103,8 @@ void TestTop10Gui::gameOverEntersAndMarksOnce()
     QCOMPARE(out[0], QStringLiteral("window FINAL: |Score: 500|Lines: 0|Level: 1"));
     QCOMPARE(out[1], QStringLiteral("window TOP10: Zintra TOP10 file not found. File recreated."));
     QVERIFY(out[3].startsWith("window The table of records: >>Alice 500|<empty> 0|"));
-    QCOMPARE(guitest::readAll(codec::top10::FileName), row("Alice", 500, 0, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
+    QCOMPARE(guitest::readAll(codec::top10::FileName),
+             row("Alice", 500, 0, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
 
     // The mark shows only in the showing right after that game over.
     const QStringList again = run({"key F6"});
@@ -152,8 +152,9 @@ void TestTop10Gui::gameOverWithDamagedFile()
     const QByteArray damaged = row("X", 10, 0, 0) + emptyRows(9);
     fixtures::writeFile(codec::top10::FileName, damaged);
     const QStringList out = gameOver(500);
-    QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
-                               "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
+    QCOMPARE(out,
+             (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
+                          "window TOP10: Error in Zintra TOP10 file. Click TOP10 button..."}));
     QCOMPARE(guitest::readAll(codec::top10::FileName), damaged);
     QVERIFY(!fmGame->GameState.GameOn);
 }
@@ -170,8 +171,9 @@ void TestTop10Gui::tableDeletesDamagedFile()
     QFETCH(QByteArray, contents);
     fixtures::writeFile(codec::top10::FileName, contents);
     const QStringList out = run({"key F6"});
-    QCOMPARE(out.mid(0, 2), (QStringList{"window TOP10: Error in Zintra TOP10 file. File deleted.",
-                                         "window TOP10: Zintra TOP10 file not found. File recreated."}));
+    QCOMPARE(out.mid(0, 2),
+             (QStringList{"window TOP10: Error in Zintra TOP10 file. File deleted.",
+                          "window TOP10: Zintra TOP10 file not found. File recreated."}));
     QVERIFY(out.value(2).startsWith("window The table of records: <empty> 0|"));
     QCOMPARE(guitest::readAll(codec::top10::FileName), codec::top10::encode(codec::top10::freshTable()));
 }
@@ -203,8 +205,8 @@ void TestTop10Gui::association_data()
                             << "window TOP10: New Zintra TOP10 successfully added..." << true;
     QTest::newRow("not a TOP10 file") << (row("Bob", 800, 1, 0) + emptyRows(9))
                                       << "window TOP10: This is not a Zintra TOP10 file..." << false;
-    QTest::newRow("shorter than ten rows") << (row("Bob", 800, 1, 1998) + emptyRows(2))
-                                           << guitest::errorBoxLine("Read beyond end of file") << false;
+    QTest::newRow("shorter than ten rows")
+        << (row("Bob", 800, 1, 1998) + emptyRows(2)) << guitest::errorBoxLine("Read beyond end of file") << false;
     QTest::newRow("file not found") << QByteArray() << "window TOP10: File not found. Try again..." << false;
 }
 
@@ -228,7 +230,9 @@ void TestTop10Gui::association()
     QVERIFY2(output_.size() >= 2 && output_.last().startsWith(message), qPrintable(output_.join('\n')));
     const QByteArray after = guitest::readAll(codec::top10::FileName);
     if (changed)
-        QCOMPARE(after, row("Bob", 800, 1, 1998) + row("Alice", 500, 0, 1998) + QByteArray(row("<empty>", 0, 0, 0)).repeated(8));
+        QCOMPARE(after,
+                 row("Bob", 800, 1, 1998) + row("Alice", 500, 0, 1998) +
+                     QByteArray(row("<empty>", 0, 0, 0)).repeated(8));
     else
         QCOMPARE(after, own);
 }
@@ -249,9 +253,12 @@ void TestTop10Gui::unopenableTableIsKept_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a folder") << "folder" << "Not a regular file";
-    QTest::newRow("a FIFO") << "fifo" << "Not a regular file";
-    QTest::newRow("a file without read permission") << "unreadable" << "Permission denied";
+    QTest::newRow("a folder") << "folder"
+                              << "Not a regular file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Not a regular file";
+    QTest::newRow("a file without read permission") << "unreadable"
+                                                    << "Permission denied";
 }
 
 void TestTop10Gui::unopenableTableIsKept()
@@ -273,13 +280,16 @@ void TestTop10Gui::unopenableTableIsKept()
     }
     const QStringList out = gameOver(500);
     struct stat st;
-    const bool kept = ::lstat(QFile::encodeName(codec::top10::FileName).constData(), &st) == 0
-        && (kind == "folder" ? S_ISDIR(st.st_mode) : kind == "fifo" ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode));
+    const bool kept = ::lstat(QFile::encodeName(codec::top10::FileName).constData(), &st) == 0 &&
+        (kind == "folder"     ? S_ISDIR(st.st_mode)
+             : kind == "fifo" ? S_ISFIFO(st.st_mode)
+                              : S_ISREG(st.st_mode));
     QFile::setPermissions(codec::top10::FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir().rmdir(codec::top10::FileName);
     QFile::remove(codec::top10::FileName);
-    QCOMPARE(out, (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1",
-                               guitest::errorBoxLine(error + ": zintra.top")}));
+    QCOMPARE(
+        out,
+        (QStringList{"window FINAL: |Score: 500|Lines: 0|Level: 1", guitest::errorBoxLine(error + ": zintra.top")}));
     QVERIFY(kept);
     QVERIFY(!fmGame->GameState.GameOn);
     QCOMPARE(fmGame->GameState.Level, 0);  // reset, as after every game over
@@ -354,12 +364,14 @@ void TestTop10Gui::storedNamesShowOneRowEach()
     // A carriage return or another control byte inside a stored name must not
     // start a new row of the name column: every name stays beside its score.
     // Names are text, never markup.
-    fixtures::writeFile(codec::top10::FileName, row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5)
-                                   + row("<b>Eve", 700, 0, 5) + row("<img src=x>", 600, 0, 5) + emptyRows(6));
+    fixtures::writeFile(codec::top10::FileName,
+                        row("Ann\rBob", 900, 0, 1998) + row("Tab\tX\x01", 800, 0, 5) + row("<b>Eve", 700, 0, 5) +
+                            row("<img src=x>", 600, 0, 5) + emptyRows(6));
     const QStringList out = run({"key F6"});
     QCOMPARE(out.size(), 1);
-    QVERIFY2(out[0].startsWith("window The table of records: Ann?Bob 900|Tab?X? 800|<b>Eve 700|<img src=x> 600|<empty> 0|"),
-             qPrintable(out[0]));
+    QVERIFY2(
+        out[0].startsWith("window The table of records: Ann?Bob 900|Tab?X? 800|<b>Eve 700|<img src=x> 600|<empty> 0|"),
+        qPrintable(out[0]));
     QCOMPARE(fmTable->lbName->caption().count('\r'), 10);
     QVERIFY(fmTable->lbName->text().contains(QStringLiteral("<img src=x>")));
     // Every label of every window shows plain text.

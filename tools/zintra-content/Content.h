@@ -14,7 +14,7 @@
 namespace generator {
 
 struct Member {
-    QString name;     // archive member name
+    QString name;  // archive member name
     QByteArray bytes;  // file contents
 };
 
@@ -22,15 +22,14 @@ struct Member {
 std::vector<Member> allMembers();
 
 // Pictures (Pictures.cpp).
-QImage splashPicture();             // 263 x 134
-QImage titlePicture();              // 251 x 340
-QImage cellPicture(int colour);     // 18 x 18, 0 = empty cell
-QImage pausePicture();              // 144 x 289
-QImage top10Picture();              // 200 x 45
-QImage flagPicture();               // 200 x 100
-QImage iconPicture(int size);       // 16 or 32, with transparency
-QColor blockColour(int colour);     // 1..7
-
+QImage splashPicture();  // 263 x 134
+QImage titlePicture();  // 251 x 340
+QImage cellPicture(int colour);  // 18 x 18, 0 = empty cell
+QImage pausePicture();  // 144 x 289
+QImage top10Picture();  // 200 x 45
+QImage flagPicture();  // 200 x 100
+QImage iconPicture(int size);  // 16 or 32, with transparency
+QColor blockColour(int colour);  // 1..7
 
 // Sounds (Sounds.cpp): 16-bit mono PCM WAVE files.
 QByteArray boomSound();
@@ -46,11 +45,11 @@ QByteArray backgroundMusic();
 QImage contactSheet();
 
 // The file formats (Encoders.cpp).
-QByteArray bmpBytes(const QImage& image);                 // 24-bit Windows bitmap
-QByteArray icoBytes(const std::vector<QImage>& images);   // Windows icon, 32-bit images
+QByteArray bmpBytes(const QImage& image);  // 24-bit Windows bitmap
+QByteArray icoBytes(const std::vector<QImage>& images);  // Windows icon, 32-bit images
 QByteArray wavBytes(const std::vector<std::int16_t>& points, int rate);  // 16-bit mono PCM WAVE
-QByteArray midiVariableLength(std::uint32_t value);       // a delta time or a length
-QByteArray midiTrackChunk(const QByteArray& body);         // "MTrk", length, body
+QByteArray midiVariableLength(std::uint32_t value);  // a delta time or a length
+QByteArray midiTrackChunk(const QByteArray& body);  // "MTrk", length, body
 QByteArray midiHeaderChunk(int format, int tracks, int division);  // "MThd"
 
 }  // namespace generator

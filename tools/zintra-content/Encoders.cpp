@@ -83,12 +83,12 @@ QByteArray wavBytes(const std::vector<std::int16_t>& points, int rate)
     codec::appendLE32(wav, quint32(36 + pcm.size()));
     wav += "WAVEfmt ";
     codec::appendLE32(wav, 16);
-    codec::appendLE16(wav, 1);                // PCM
-    codec::appendLE16(wav, 1);                // mono
+    codec::appendLE16(wav, 1);  // PCM
+    codec::appendLE16(wav, 1);  // mono
     codec::appendLE32(wav, quint32(rate));
     codec::appendLE32(wav, quint32(rate * 2));  // bytes per second
-    codec::appendLE16(wav, 2);                // block align
-    codec::appendLE16(wav, 16);               // bits per sample
+    codec::appendLE16(wav, 2);  // block align
+    codec::appendLE16(wav, 16);  // bits per sample
     wav += "data";
     codec::appendLE32(wav, quint32(pcm.size()));
     return wav + pcm;

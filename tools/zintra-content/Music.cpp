@@ -43,8 +43,9 @@ public:
     QByteArray chunk(int endTick) const
     {
         std::vector<Event> events = events_;
-        std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+        });
         QByteArray body;
         int now = 0;
         for (const Event& e : events) {
@@ -69,7 +70,17 @@ struct Note {
 using Bar = std::vector<Note>;
 
 enum : int {
-    E4 = 64, FS4 = 66, G4 = 67, A4 = 69, B4 = 71, C5 = 72, CS5 = 73, D5 = 74, E5 = 76, FS5 = 78, G5 = 79,
+    E4 = 64,
+    FS4 = 66,
+    G4 = 67,
+    A4 = 69,
+    B4 = 71,
+    C5 = 72,
+    CS5 = 73,
+    D5 = 74,
+    E5 = 76,
+    FS5 = 78,
+    G5 = 79,
 };
 
 // A minuet in G major (a public-domain piece of the early 18th century), in our
@@ -79,17 +90,21 @@ enum : int {
 std::vector<Bar> melody()
 {
     const std::vector<Bar> opening = {
-        {{D5, 2}, {G4, 1}, {A4, 1}, {B4, 1}, {C5, 1}}, {{D5, 2}, {G4, 2}, {G4, 2}},
+        {{D5, 2}, {G4, 1}, {A4, 1}, {B4, 1}, {C5, 1}},  {{D5, 2}, {G4, 2}, {G4, 2}},
         {{E5, 2}, {C5, 1}, {D5, 1}, {E5, 1}, {FS5, 1}}, {{G5, 2}, {G4, 2}, {G4, 2}},
-        {{C5, 2}, {D5, 1}, {C5, 1}, {B4, 1}, {A4, 1}}, {{B4, 2}, {C5, 1}, {B4, 1}, {A4, 1}, {G4, 1}},
+        {{C5, 2}, {D5, 1}, {C5, 1}, {B4, 1}, {A4, 1}},  {{B4, 2}, {C5, 1}, {B4, 1}, {A4, 1}, {G4, 1}},
     };
     const std::vector<Bar> firstEnding = {{{FS4, 2}, {G4, 1}, {A4, 1}, {B4, 1}, {G4, 1}}, {{A4, 6}}};
     const std::vector<Bar> secondEnding = {{{A4, 2}, {B4, 1}, {A4, 1}, {G4, 1}, {FS4, 1}}, {{G4, 6}}};
     const std::vector<Bar> second = {
-        {{FS5, 2}, {D5, 1}, {E5, 1}, {FS5, 1}, {D5, 1}}, {{E5, 2}, {A4, 2}, {A4, 2}},
-        {{D5, 2}, {B4, 1}, {CS5, 1}, {D5, 1}, {B4, 1}}, {{CS5, 2}, {A4, 2}, {A4, 2}},
-        {{B4, 2}, {G4, 1}, {A4, 1}, {B4, 1}, {G4, 1}}, {{A4, 2}, {FS4, 1}, {G4, 1}, {A4, 1}, {FS4, 1}},
-        {{G4, 2}, {E4, 2}, {CS5, 2}}, {{D5, 6}},
+        {{FS5, 2}, {D5, 1}, {E5, 1}, {FS5, 1}, {D5, 1}},
+        {{E5, 2}, {A4, 2}, {A4, 2}},
+        {{D5, 2}, {B4, 1}, {CS5, 1}, {D5, 1}, {B4, 1}},
+        {{CS5, 2}, {A4, 2}, {A4, 2}},
+        {{B4, 2}, {G4, 1}, {A4, 1}, {B4, 1}, {G4, 1}},
+        {{A4, 2}, {FS4, 1}, {G4, 1}, {A4, 1}, {FS4, 1}},
+        {{G4, 2}, {E4, 2}, {CS5, 2}},
+        {{D5, 6}},
     };
     std::vector<Bar> bars;
     auto append = [&](const std::vector<Bar>& part) { bars.insert(bars.end(), part.begin(), part.end()); };
@@ -139,8 +154,7 @@ QByteArray backgroundMusic()
     conductor.meta(0, 0x03, "Minuet");
     conductor.meta(0, 0x58, QByteArray("\x03\x02\x18\x08", 4));  // 3/4
     const int microsPerQuarter = 60'000'000 / 90;
-    conductor.meta(0, 0x51, bytes({microsPerQuarter >> 16, (microsPerQuarter >> 8) & 0xff,
-                                       microsPerQuarter & 0xff}));
+    conductor.meta(0, 0x51, bytes({microsPerQuarter >> 16, (microsPerQuarter >> 8) & 0xff, microsPerQuarter & 0xff}));
 
     Track lead;  // harpsichord, joined by a flute an octave up in the second half
     lead.program(0, 6);

@@ -65,8 +65,7 @@ void drawBlock(QPainter& p, const QRect& r, const QColor& base)
         p.drawLine(r.right() - i, r.top() + i + 1, r.right() - i, r.bottom() - i);
     }
     // a small highlight near the top-left corner
-    p.fillRect(QRect(r.left() + edge + 1, r.top() + edge + 1, std::max(1, edge), std::max(1, edge)),
-               base.lighter(190));
+    p.fillRect(QRect(r.left() + edge + 1, r.top() + edge + 1, std::max(1, edge), std::max(1, edge)), base.lighter(190));
 }
 
 void drawWell(QPainter& p, const QRect& r)
@@ -199,10 +198,13 @@ QImage titlePicture()
                     {"LEVEL", content::layout::LevelBevel.top()},
                     {"NEXT", content::layout::Preview.top()}};
     for (const auto& c : captions)
-        shadowText(p, QRect(content::layout::ScoreBevel.left(), c.top - content::layout::CaptionHeight, content::layout::ScoreBevel.width(), 15),
+        shadowText(p,
+                   QRect(content::layout::ScoreBevel.left(), c.top - content::layout::CaptionHeight,
+                         content::layout::ScoreBevel.width(), 15),
                    Qt::AlignHCenter | Qt::AlignVCenter, c.text, QColor(0xc8, 0xd4, 0xf0));
     // wells behind the counters and the preview
-    for (const QRect& counter : {content::layout::ScoreBevel, content::layout::LinesBevel, content::layout::LevelBevel, content::layout::Preview})
+    for (const QRect& counter : {content::layout::ScoreBevel, content::layout::LinesBevel, content::layout::LevelBevel,
+                                 content::layout::Preview})
         p.fillRect(counter, QColor(0x0c, 0x10, 0x1c));
     // a calm plate behind the six command buttons
     p.fillRect(content::layout::ButtonPlate, QColor(0x26, 0x31, 0x4f));

@@ -14,10 +14,11 @@ QImage contactSheet()
         QString name;
         QImage image;
     };
-    std::vector<Entry> entries = {{content::member::Splash, splashPicture()},    {content::member::Title, titlePicture()},
-                                  {content::member::Pause, pausePicture()},      {content::member::Top10, top10Picture()},
-                                  {content::member::Flag, flagPicture()},        {content::member::Icon + " 32", iconPicture(32)},
-                                  {content::member::Icon + " 16", iconPicture(16)}};
+    std::vector<Entry> entries = {
+        {content::member::Splash, splashPicture()},      {content::member::Title, titlePicture()},
+        {content::member::Pause, pausePicture()},        {content::member::Top10, top10Picture()},
+        {content::member::Flag, flagPicture()},          {content::member::Icon + " 32", iconPicture(32)},
+        {content::member::Icon + " 16", iconPicture(16)}};
     for (int i = 0; i < content::member::CellPictureCount; ++i)
         entries.push_back({content::member::cell(i), cellPicture(i)});
 

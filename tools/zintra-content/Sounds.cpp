@@ -57,7 +57,8 @@ void addBrass(Samples& s, double start, double freq, double length, double level
     const size_t count = size_t(length * Rate);
     for (size_t i = 0; i < count && from + i < s.size(); ++i) {
         const double t = double(i) / Rate;
-        const double env = std::min(1.0, t / 0.03) * std::min(1.0, (length - t) / 0.06) * (0.85 + 0.15 * std::exp(-t * 6));
+        const double env =
+            std::min(1.0, t / 0.03) * std::min(1.0, (length - t) / 0.06) * (0.85 + 0.15 * std::exp(-t * 6));
         double v = 0;
         for (int h = 1; h <= 8 && freq * h < Rate / 2.2; ++h)
             v += std::sin(2 * Pi * freq * h * t + 0.3 * std::sin(2 * Pi * 5.5 * t)) / h * (h == 1 ? 1.0 : 0.8);

@@ -56,7 +56,8 @@ QByteArray buildArchive(const std::vector<Input>& inputs)
             throw fail(QStringLiteral("member name \"%1\" must have 1 to 15 characters").arg(in.name));
         const QByteArray key = name.toUpper();
         if (seen.contains(key))
-            throw fail(QStringLiteral("member name \"%1\" collides with another one when case is ignored").arg(in.name));
+            throw fail(
+                QStringLiteral("member name \"%1\" collides with another one when case is ignored").arg(in.name));
         seen.insert(key);
         QFile file(in.path);
         if (!file.open(QIODevice::ReadOnly))

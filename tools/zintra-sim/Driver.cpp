@@ -24,7 +24,6 @@
 
 namespace sim {
 
-
 static QString bars(QString text)
 {
     return text.replace('\r', '|');
@@ -133,8 +132,8 @@ bool Driver::key(const QString& spec, bool down, bool up, QString& error)
         }
     }
     static const QHash<QString, int> keys = {
-        {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
-        {"Down", Qt::Key_Down},   {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return},
+        {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},           {"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return},
         {"Backspace", Qt::Key_Backspace},
     };
     int qt = keys.value(name, 0);
@@ -181,7 +180,11 @@ std::optional<QString> readNumber(const QString& word, const char* what, int low
     value = word.toInt(&ok);
     if (ok && value >= low && value <= high)
         return std::nullopt;
-    return QStringLiteral("%1 must be a number from %2 to %3, not \"%4\"").arg(QLatin1String(what)).arg(low).arg(high).arg(word);
+    return QStringLiteral("%1 must be a number from %2 to %3, not \"%4\"")
+        .arg(QLatin1String(what))
+        .arg(low)
+        .arg(high)
+        .arg(word);
 }
 
 }  // namespace
@@ -207,7 +210,8 @@ std::vector<Driver::Command> Driver::makeCommands()
 {
     using Result = std::optional<QString>;
     return {
-        {"seed", 1, 1, "seed N", [this](const Line& l) -> Result {
+        {"seed", 1, 1, "seed N",
+         [this](const Line& l) -> Result {
              bool ok = false;
              const uint seed = l.args[0].toUInt(&ok);
              if (!ok)
@@ -215,25 +219,29 @@ std::vector<Driver::Command> Driver::makeCommands()
              fmGame->injectSeed(seed);
              return std::nullopt;
          }},
-        {"level", 1, 1, "level N", [this](const Line& l) -> Result {
+        {"level", 1, 1, "level N",
+         [this](const Line& l) -> Result {
              int level = 0;
              if (auto error = readNumber(l.args[0], "the level", 1, 10, level))
                  return error;
              fmNew->rgLevel->setItemIndex(level - 1);
              return std::nullopt;
          }},
-        {"option", 2, 2, "option NAME on|off", [this](const Line& l) -> Result {
-             const QHash<QString, QCheckBox*> boxes = {{"next", fmNew->cbNext},     {"colors", fmNew->cbColors},
+        {"option", 2, 2, "option NAME on|off",
+         [this](const Line& l) -> Result {
+             const QHash<QString, QCheckBox*> boxes = {{"next", fmNew->cbNext},       {"colors", fmNew->cbColors},
                                                        {"random", fmNew->cbRndColor}, {"dropkey", fmNew->cbDownKey},
-                                                       {"turbo", fmNew->cbTurbo},   {"rules", fmNew->cbRules}};
+                                                       {"turbo", fmNew->cbTurbo},     {"rules", fmNew->cbRules}};
              if (!boxes.contains(l.args[0]))
-                 return QStringLiteral("unknown option \"%1\" (next, colors, random, dropkey, turbo, rules)").arg(l.args[0]);
+                 return QStringLiteral("unknown option \"%1\" (next, colors, random, dropkey, turbo, rules)")
+                     .arg(l.args[0]);
              if (l.args[1] != "on" && l.args[1] != "off")
                  return QStringLiteral("an option is \"on\" or \"off\", not \"%1\"").arg(l.args[1]);
              boxes[l.args[0]]->setChecked(l.args[1] == "on");
              return std::nullopt;
          }},
-        {"new", 0, 2, "new [CUR NEXT]", [this](const Line& l) -> Result {
+        {"new", 0, 2, "new [CUR NEXT]",
+         [this](const Line& l) -> Result {
              if (l.args.size() == 1)
                  return QStringLiteral("new takes both figures or none");
              int current = 0, next = 0;
@@ -250,7 +258,8 @@ std::vector<Driver::Command> Driver::makeCommands()
              scriptedNew_ = false;
              return std::nullopt;
          }},
-        {"newcancel", 0, 0, "newcancel", [this](const Line&) -> Result {
+        {"newcancel", 0, 0, "newcancel",
+         [this](const Line&) -> Result {
              newAnswer_ = NewAnswer::Cancel;
              scriptedNew_ = true;
              fmGame->sbNewGameClick();
@@ -258,14 +267,16 @@ std::vector<Driver::Command> Driver::makeCommands()
              newAnswer_ = NewAnswer::Play;
              return std::nullopt;
          }},
-        {"next", 1, 1, "next F", [this](const Line& l) -> Result {
+        {"next", 1, 1, "next F",
+         [this](const Line& l) -> Result {
              int figure = 0;
              if (auto error = readNumber(l.args[0], "the figure", 0, 6, figure))
                  return error;
              session_->state.NextFig = std::int8_t(figure);
              return std::nullopt;
          }},
-        {"row", 2, 2, "row R CELLS", [this](const Line& l) -> Result {
+        {"row", 2, 2, "row R CELLS",
+         [this](const Line& l) -> Result {
              int row = 0;
              if (auto error = readNumber(l.args[0], "the row", 0, 15, row))
                  return error;
@@ -279,19 +290,23 @@ std::vector<Driver::Command> Driver::makeCommands()
              fmGame->pbFieldPaint();
              return std::nullopt;
          }},
-        {"keydown", 1, 1, "keydown KEY", [this](const Line& l) -> Result {
+        {"keydown", 1, 1, "keydown KEY",
+         [this](const Line& l) -> Result {
              QString error;
              return key(l.args[0], true, false, error) ? Result() : Result(error);
          }},
-        {"keyup", 1, 1, "keyup KEY", [this](const Line& l) -> Result {
+        {"keyup", 1, 1, "keyup KEY",
+         [this](const Line& l) -> Result {
              QString error;
              return key(l.args[0], false, true, error) ? Result() : Result(error);
          }},
-        {"key", 1, 1, "key KEY", [this](const Line& l) -> Result {
+        {"key", 1, 1, "key KEY",
+         [this](const Line& l) -> Result {
              QString error;
              return key(l.args[0], true, true, error) ? Result() : Result(error);
          }},
-        {"tick", 0, 1, "tick [N]", [this](const Line& l) -> Result {
+        {"tick", 0, 1, "tick [N]",
+         [this](const Line& l) -> Result {
              int count = 1;
              if (l.args.size() == 1)
                  if (auto error = readNumber(l.args[0], "the number of ticks", 1, 1000000, count))
@@ -300,16 +315,19 @@ std::vector<Driver::Command> Driver::makeCommands()
                  fmGame->tZintra.fire();
              return std::nullopt;
          }},
-        {"deactivate", 0, 0, "deactivate", [this](const Line&) -> Result {
+        {"deactivate", 0, 0, "deactivate",
+         [this](const Line&) -> Result {
              if (auto& handler = desktop::Application::instance()->onDeactivate)
                  handler();
              return std::nullopt;
          }},
-        {"name", 1, -1, "name TEXT", [this](const Line& l) -> Result {
+        {"name", 1, -1, "name TEXT",
+         [this](const Line& l) -> Result {
              name_ = l.rest;
              return std::nullopt;
          }},
-        {"save", 1, -1, "save SLOT [NAME]", [this](const Line& l) -> Result {
+        {"save", 1, -1, "save SLOT [NAME]",
+         [this](const Line& l) -> Result {
              int slot = 0;
              if (auto error = readNumber(l.args[0], "the slot", 1, 5, slot))
                  return error;
@@ -320,7 +338,8 @@ std::vector<Driver::Command> Driver::makeCommands()
              savedNameAnswer_.reset();
              return std::nullopt;
          }},
-        {"load", 1, 1, "load SLOT", [this](const Line& l) -> Result {
+        {"load", 1, 1, "load SLOT",
+         [this](const Line& l) -> Result {
              int slot = 0;
              if (auto error = readNumber(l.args[0], "the slot", 1, 5, slot))
                  return error;
@@ -329,7 +348,8 @@ std::vector<Driver::Command> Driver::makeCommands()
              slotAnswer_.reset();
              return std::nullopt;
          }},
-        {"settle", 0, 0, "settle", [this](const Line&) -> Result {
+        {"settle", 0, 0, "settle",
+         [this](const Line&) -> Result {
              // The music loads on a background thread: events are handled
              // until it is ready or its failure has been told (20 s at most).
              QDeadlineTimer deadline(20000);
@@ -339,7 +359,8 @@ std::vector<Driver::Command> Driver::makeCommands()
              QCoreApplication::processEvents();
              return std::nullopt;
          }},
-        {"dump", 0, 0, "dump", [this](const Line&) -> Result {
+        {"dump", 0, 0, "dump",
+         [this](const Line&) -> Result {
              for (const QString& l : dump())
                  print(l);
              return std::nullopt;
@@ -365,12 +386,24 @@ QStringList Driver::dump() const
             row += s.cell(c, r) ? QChar('0' + s.cell(c, r)) : QChar('.');
         lines << row;
     }
-    lines << QStringLiteral("score %1 lines %2 level %3 levellines %4").arg(s.Score).arg(s.Lines).arg(s.Level).arg(s.LevelLines);
+    lines << QStringLiteral("score %1 lines %2 level %3 levellines %4")
+                 .arg(s.Score)
+                 .arg(s.Lines)
+                 .arg(s.Level)
+                 .arg(s.LevelLines);
     lines << QStringLiteral("cur %1 next %2 rot %3 col %4 row %5 color %6")
-                 .arg(s.CurFig).arg(s.NextFig).arg(s.FigRot).arg(s.FigCol).arg(s.FigRow).arg(s.FigColor);
+                 .arg(s.CurFig)
+                 .arg(s.NextFig)
+                 .arg(s.FigRot)
+                 .arg(s.FigCol)
+                 .arg(s.FigRow)
+                 .arg(s.FigColor);
     lines << QStringLiteral("gameon %1 paused %2 dropheld %3 timer %4 interval %5")
-                 .arg(int(s.GameOn)).arg(int(s.Paused)).arg(int(s.DropHeld))
-                 .arg(fmGame->tZintra.enabled() ? "on" : "off").arg(fmGame->tZintra.interval());
+                 .arg(int(s.GameOn))
+                 .arg(int(s.Paused))
+                 .arg(int(s.DropHeld))
+                 .arg(fmGame->tZintra.enabled() ? "on" : "off")
+                 .arg(fmGame->tZintra.interval());
     return lines;
 }
 

@@ -20,7 +20,7 @@ class Session;
 namespace desktop {
 class Application;
 class Form;
-}
+}  // namespace desktop
 
 namespace sim {
 

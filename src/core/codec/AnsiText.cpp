@@ -1,7 +1,6 @@
 #include "core/codec/AnsiText.h"
 #include "core/system/Report.h"
 
-
 #include <QRegularExpression>
 #include <cerrno>
 #include <iconv.h>
@@ -74,9 +73,10 @@ int activeCodePage()
         return fromEnv;
     const int fromLocale = codePageForLocale(QLocale::system());
     if (!chosen.isEmpty())
-        sys::reportError(QStringLiteral("ZINTRA_CODEPAGE=%1 is not a Windows ANSI code page (1250 to 1258); using %2 instead")
-                                  .arg(chosen)
-                                  .arg(fromLocale));
+        sys::reportError(
+            QStringLiteral("ZINTRA_CODEPAGE=%1 is not a Windows ANSI code page (1250 to 1258); using %2 instead")
+                .arg(chosen)
+                .arg(fromLocale));
     return fromLocale;
 }
 
@@ -84,7 +84,8 @@ QString leftCodePoints(const QString& text, int count)
 {
     int units = 0;
     for (int n = 0; n < count && units < text.size(); ++n)
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+        units +=
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
     return text.left(units);
 }
 

@@ -67,10 +67,7 @@ namespace {
 
 class ArchiveFile {
 public:
-    explicit ArchiveFile(const QString& name) : file_(name), name_(name)
-    {
-        sys::openRegularFile(file_);
-    }
+    explicit ArchiveFile(const QString& name) : file_(name), name_(name) { sys::openRegularFile(file_); }
 
     TArchiveEntry readEntry()
     {

@@ -16,12 +16,30 @@ namespace codec {
 using Byte = std::uint8_t;
 
 // Unsigned numbers at any address, from raw bytes of either kind.
-inline std::uint16_t readLE16(const void* p) { return qFromLittleEndian<std::uint16_t>(p); }
-inline std::uint32_t readLE32(const void* p) { return qFromLittleEndian<std::uint32_t>(p); }
-inline std::uint16_t readBE16(const void* p) { return qFromBigEndian<std::uint16_t>(p); }
-inline std::uint32_t readBE32(const void* p) { return qFromBigEndian<std::uint32_t>(p); }
-inline void writeLE16(void* p, std::uint16_t value) { qToLittleEndian(value, p); }
-inline void writeLE32(void* p, std::uint32_t value) { qToLittleEndian(value, p); }
+inline std::uint16_t readLE16(const void* p)
+{
+    return qFromLittleEndian<std::uint16_t>(p);
+}
+inline std::uint32_t readLE32(const void* p)
+{
+    return qFromLittleEndian<std::uint32_t>(p);
+}
+inline std::uint16_t readBE16(const void* p)
+{
+    return qFromBigEndian<std::uint16_t>(p);
+}
+inline std::uint32_t readBE32(const void* p)
+{
+    return qFromBigEndian<std::uint32_t>(p);
+}
+inline void writeLE16(void* p, std::uint16_t value)
+{
+    qToLittleEndian(value, p);
+}
+inline void writeLE32(void* p, std::uint32_t value)
+{
+    qToLittleEndian(value, p);
+}
 
 // The same numbers appended to a growing file.
 inline void appendLE16(QByteArray& bytes, std::uint16_t value)
@@ -46,8 +64,14 @@ inline void appendBE32(QByteArray& bytes, std::uint32_t value)
 }
 
 // The game's signed 32-bit numbers.
-inline std::int32_t readI32(const Byte* p) { return std::int32_t(readLE32(p)); }
-inline void writeI32(Byte* p, std::int32_t value) { writeLE32(p, std::uint32_t(value)); }
+inline std::int32_t readI32(const Byte* p)
+{
+    return std::int32_t(readLE32(p));
+}
+inline void writeI32(Byte* p, std::int32_t value)
+{
+    writeLE32(p, std::uint32_t(value));
+}
 
 // Any nonzero value reads as true; true is written as -1 (all bits set).
 bool readFlag(const Byte* p);

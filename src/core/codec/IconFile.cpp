@@ -31,8 +31,8 @@ bool acceptable(QByteArrayView bytes)
         return false;
     const char* p = bytes.data();
     const int count = codec::readLE16(p + CountOffset);
-    if (codec::readLE16(p) != 0 || codec::readLE16(p + TypeOffset) != 1 || count == 0
-        || HeaderSize + count * EntrySize > bytes.size())
+    if (codec::readLE16(p) != 0 || codec::readLE16(p + TypeOffset) != 1 || count == 0 ||
+        HeaderSize + count * EntrySize > bytes.size())
         return false;
     for (int i = 0; i < count; ++i) {
         const char* entry = p + HeaderSize + i * EntrySize;
@@ -42,8 +42,8 @@ bool acceptable(QByteArrayView bytes)
             return false;
         const char* data = p + offset;
         if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
-            if (!sideWithin(codec::readBE32(data + PngWidthOffset))
-                || !sideWithin(codec::readBE32(data + PngHeightOffset)))
+            if (!sideWithin(codec::readBE32(data + PngWidthOffset)) ||
+                !sideWithin(codec::readBE32(data + PngHeightOffset)))
                 return false;
         } else if (size >= BmpHeaderSize) {
             const auto width = std::int32_t(codec::readLE32(data + BmpWidthOffset));

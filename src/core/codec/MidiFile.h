@@ -15,7 +15,7 @@ namespace codec {
 struct MidiTiming {
     int format = 0;
     int trackCount = 0;
-    int division = 0;           // ticks per quarter note, or the SMPTE word as stored
+    int division = 0;  // ticks per quarter note, or the SMPTE word as stored
     std::int64_t totalTicks = 0;  // the last event of the longest track
     double lengthMs = 0;
 

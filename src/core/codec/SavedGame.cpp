@@ -71,12 +71,12 @@ bool playable(const TSavedGame& g)
     // The counters as play leaves them: a game starts at level 10 at the most,
     // and each level above it took more than 20 removed rows, after which the
     // rows of the new level are counted from 0 again.
-    const bool counters = g.Score >= 0 && g.Lines >= 0 && g.LevelLines >= 0 && g.LevelLines <= LevelLinesLimit
-        && g.LevelLines <= g.Lines && g.Level >= 1
-        && g.Level <= HighestStartLevel + (g.Lines - g.LevelLines) / (LevelLinesLimit + 1);
+    const bool counters = g.Score >= 0 && g.Lines >= 0 && g.LevelLines >= 0 && g.LevelLines <= LevelLinesLimit &&
+        g.LevelLines <= g.Lines && g.Level >= 1 &&
+        g.Level <= HighestStartLevel + (g.Lines - g.LevelLines) / (LevelLinesLimit + 1);
     // The stored row is one above the figure's; the figure itself stands in the glass.
-    const bool position = g.FigRow >= -1 && g.FigRow < GlassRows && g.FigCol >= -GlassColumns
-        && g.FigCol < GlassColumns;
+    const bool position =
+        g.FigRow >= -1 && g.FigRow < GlassRows && g.FigCol >= -GlassColumns && g.FigCol < GlassColumns;
     return figures && cells && counters && position && g.Interval > 0 && g.Interval <= SlowestInterval;
 }
 

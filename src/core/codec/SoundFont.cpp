@@ -180,8 +180,8 @@ bool indicesInOrder(const Table& headers, std::uint32_t bagField, const Table& b
     if (u16(headers.at(headers.count - 1) + bagField) >= bags.count)
         return false;
     for (std::uint32_t b = 0; b + 1 < bags.count; ++b)
-        if (u16(bags.at(b) + bag::Gen) > u16(bags.at(b + 1) + bag::Gen)
-            || u16(bags.at(b) + bag::Mod) > u16(bags.at(b + 1) + bag::Mod))
+        if (u16(bags.at(b) + bag::Gen) > u16(bags.at(b + 1) + bag::Gen) ||
+            u16(bags.at(b) + bag::Mod) > u16(bags.at(b + 1) + bag::Mod))
             return false;
     return u16(bags.at(bags.count - 1) + bag::Gen) < gens.count && u16(bags.at(bags.count - 1) + bag::Mod) < mods.count;
 }
@@ -241,8 +241,8 @@ std::optional<Font> readFont(QByteArrayView bytes)
             return std::nullopt;
         *table = Table{c->second.data, size, c->second.length / size};
     }
-    if (!indicesInOrder(font.phdr, phdr::Bag, font.pbag, font.pgen, font.pmod)
-        || !indicesInOrder(font.inst, inst::Bag, font.ibag, font.igen, font.imod))
+    if (!indicesInOrder(font.phdr, phdr::Bag, font.pbag, font.pgen, font.pmod) ||
+        !indicesInOrder(font.inst, inst::Bag, font.ibag, font.igen, font.imod))
         return std::nullopt;
     return font;
 }

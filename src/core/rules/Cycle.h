@@ -22,7 +22,7 @@ namespace rules::cycle {
 struct TickOutcome {
     enum class Kind { Fell, Landed, GameOver };
     Kind kind = Kind::Fell;
-    int rowsRemoved = 0;     // by the landing
+    int rowsRemoved = 0;  // by the landing
     bool levelRose = false;  // after the landing
     bool landed() const { return kind != Kind::Fell; }
 };

@@ -9,9 +9,7 @@
 
 namespace sys {
 
-CurrentDirGuard::CurrentDirGuard() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-{
-}
+CurrentDirGuard::CurrentDirGuard() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
 CurrentDirGuard::~CurrentDirGuard()
 {

@@ -23,7 +23,6 @@ void checkFileFault(FileOp op, const QString& fileName)
         throw IoError(*text, fileName);
 }
 
-
 static QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -42,7 +41,6 @@ bool pathExists(const QString& fileName)
     struct stat st;
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0;
 }
-
 
 // Opens with O_NONBLOCK (a FIFO without a writer or reader answers at once),
 // checks the kind of file on the open descriptor, then switches back to

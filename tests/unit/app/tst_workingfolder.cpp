@@ -96,11 +96,15 @@ void TestWorkingFolder::playerFolder_data()
     QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("error");
-    QTest::newRow("made with its parents") << QByteArray("data/zintra-classic") << "" << "";
-    QTest::newRow("already there, an old link elsewhere") << QByteArray("data/zintra-classic") << "old link" << "";
-    QTest::newRow("a non-UTF-8 name") << QByteArray("d\xe9j\xe0/zintra-classic") << "" << "";
+    QTest::newRow("made with its parents") << QByteArray("data/zintra-classic") << ""
+                                           << "";
+    QTest::newRow("already there, an old link elsewhere") << QByteArray("data/zintra-classic") << "old link"
+                                                          << "";
+    QTest::newRow("a non-UTF-8 name") << QByteArray("d\xe9j\xe0/zintra-classic") << ""
+                                      << "";
     QTest::newRow("no folder named: HOME unset")
-        << QByteArray() << "" << "Zintra Classic cannot find a folder for its files: neither XDG_DATA_HOME nor HOME is set";
+        << QByteArray() << ""
+        << "Zintra Classic cannot find a folder for its files: neither XDG_DATA_HOME nor HOME is set";
     QTest::newRow("a file in the way") << QByteArray("data/zintra-classic") << "file data"
                                        << "folder %1/data/zintra-classic: Not a directory";
     QTest::newRow("a dangling link in the way") << QByteArray("data/zintra-classic") << "dangling data"

@@ -144,8 +144,7 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     // Half a second of music: one quarter note at 120 beats a minute. The end
     // comes when the synthesizer's tick reaches the last event, not two seconds
     // later; play at the end starts it again from the beginning.
-    const QByteArray file =
-        fixtures::midiFile(0, 96, {QByteArray("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00", 11)});
+    const QByteArray file = fixtures::midiFile(0, 96, {QByteArray("\x00\xC0\x00\x00\x90\x3C\x64\x60\x80\x3C\x00", 11)});
     auto& engine = audio::AudioEngine::instance();
     constexpr int hundredth = audio::OutputRate / 100;
     std::vector<float> buffer(2 * hundredth);
@@ -218,15 +217,21 @@ void TestAudio::silenceClosesTheDevice()
 void TestAudio::backendChoice_data()
 {
     QTest::addColumn<QString>("sdlDriver");  // "<unset>" or the player's value
-    QTest::addColumn<QString>("socket");     // the PipeWire socket made in the runtime folder, or none
-    QTest::addColumn<QString>("remote");     // PIPEWIRE_REMOTE, or "<unset>"
+    QTest::addColumn<QString>("socket");  // the PipeWire socket made in the runtime folder, or none
+    QTest::addColumn<QString>("remote");  // PIPEWIRE_REMOTE, or "<unset>"
     QTest::addColumn<QByteArray>("backends");
-    QTest::newRow("PipeWire runs: its own backend first") << "<unset>" << "pipewire-0" << "<unset>"
-                                                         << QByteArray("pipewire,pulseaudio,alsa");
-    QTest::newRow("no PipeWire: SDL's own order") << "<unset>" << "" << "<unset>" << QByteArray();
-    QTest::newRow("PipeWire under another name") << "<unset>" << "pw-other" << "pw-other"
-                                                 << QByteArray("pipewire,pulseaudio,alsa");
-    QTest::newRow("the player's SDL_AUDIODRIVER is kept") << "pulseaudio" << "pipewire-0" << "<unset>" << QByteArray();
+    QTest::newRow("PipeWire runs: its own backend first") << "<unset>"
+                                                          << "pipewire-0"
+                                                          << "<unset>" << QByteArray("pipewire,pulseaudio,alsa");
+    QTest::newRow("no PipeWire: SDL's own order") << "<unset>"
+                                                  << ""
+                                                  << "<unset>" << QByteArray();
+    QTest::newRow("PipeWire under another name") << "<unset>"
+                                                 << "pw-other"
+                                                 << "pw-other" << QByteArray("pipewire,pulseaudio,alsa");
+    QTest::newRow("the player's SDL_AUDIODRIVER is kept") << "pulseaudio"
+                                                          << "pipewire-0"
+                                                          << "<unset>" << QByteArray();
 }
 
 void TestAudio::backendChoice()

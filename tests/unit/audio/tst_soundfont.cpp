@@ -32,7 +32,8 @@ QByteArray name20(const char* name)
 }
 QByteArray chunk(const char* id, const QByteArray& body)
 {
-    return QByteArray(id, 4) + le(quint32(body.size()), 4) + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    return QByteArray(id, 4) + le(quint32(body.size()), 4) + body +
+        (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
 }
 QByteArray list(const char* type, const QByteArray& body)
 {
@@ -77,7 +78,7 @@ struct Font {
         };
         for (const Preset& p : presets) {
             phdr += name20(p.name) + le(quint32(p.program), 2) + le(quint32(p.bank), 2) + le(quint32(bags), 2) +
-                    le(0, 4) + le(0, 4) + le(0, 4);
+                le(0, 4) + le(0, 4) + le(0, 4);
             zones(p.zones, pbag, pgen);
         }
         phdr += name20("EOP") + le(0, 2) + le(0, 2) + le(quint32(bags), 2) + QByteArray(12, '\0');
@@ -93,17 +94,19 @@ struct Font {
         igen += le(0, 4);
         for (const Sample& s : samples)
             shdr += name20(s.name) + le(s.start, 4) + le(s.end, 4) + le(s.loopStart, 4) + le(s.loopEnd, 4) +
-                    le(22050, 4) + QByteArray("\x3c\x00", 2) + le(quint32(s.link), 2) + le(quint32(s.type), 2);
+                le(22050, 4) + QByteArray("\x3c\x00", 2) + le(quint32(s.link), 2) + le(quint32(s.type), 2);
         shdr += name20("EOS") + QByteArray(26, '\0');
         QByteArray smpl;
         for (qint16 p : points)
             smpl += le(quint16(p), 2);
         const QByteArray info = list("INFO", chunk("ifil", le(2, 2) + le(1, 2)) + chunk("INAM", "Test\0"));
-        const QByteArray sdta = list("sdta", chunk("smpl", smpl) + (sm24 ? chunk("sm24", QByteArray(points.size(), 0)) : QByteArray()));
+        const QByteArray sdta =
+            list("sdta", chunk("smpl", smpl) + (sm24 ? chunk("sm24", QByteArray(points.size(), 0)) : QByteArray()));
         const QByteArray pdta =
-            list("pdta", chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", QByteArray(10, '\0')) +
-                             chunk("pgen", pgen) + chunk("inst", inst) + chunk("ibag", ibag) +
-                             chunk("imod", QByteArray(10, '\0')) + chunk("igen", igen) + chunk("shdr", shdr));
+            list("pdta",
+                 chunk("phdr", phdr) + chunk("pbag", pbag) + chunk("pmod", QByteArray(10, '\0')) + chunk("pgen", pgen) +
+                     chunk("inst", inst) + chunk("ibag", ibag) + chunk("imod", QByteArray(10, '\0')) +
+                     chunk("igen", igen) + chunk("shdr", shdr));
         return chunk("RIFF", QByteArray("sfbk") + info + sdta + pdta);
     }
 };

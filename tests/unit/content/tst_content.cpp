@@ -35,7 +35,8 @@ std::optional<Wav> parseWav(const QByteArray& bytes)
             v = v << 8 | quint8(bytes[at + i]);
         return v;
     };
-    if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "WAVE" || u(4, 4) != quint32(bytes.size() - 8))
+    if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "WAVE" ||
+        u(4, 4) != quint32(bytes.size() - 8))
         return std::nullopt;
     Wav wav;
     for (int pos = 12; pos + 8 <= bytes.size();) {
@@ -86,7 +87,8 @@ void TestContent::pictures_data()
     QTest::newRow("splash") << "Main.bmp" << QSize(263, 134);
     QTest::newRow("title") << "Zintra.bmp" << QSize(251, 340);
     for (int i = 0; i <= 7; ++i)
-        QTest::newRow(qPrintable(QStringLiteral("cell %1").arg(i))) << QStringLiteral("ZINRO%1.BMP").arg(i) << QSize(18, 18);
+        QTest::newRow(qPrintable(QStringLiteral("cell %1").arg(i)))
+            << QStringLiteral("ZINRO%1.BMP").arg(i) << QSize(18, 18);
     QTest::newRow("pause") << "Pause.bmp" << QSize(144, 289);
     QTest::newRow("TOP10") << "TOP10.bmp" << QSize(200, 45);
     QTest::newRow("flag") << "rus.bmp" << QSize(200, 100);
@@ -199,10 +201,10 @@ void TestContent::packedArchive()
     QStringList names;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         names << line.section(' ', 0, 0);
-    const QStringList wanted = {"Main.bmp",   "Zintra.bmp", "ZINRO0.BMP", "ZINRO1.BMP", "ZINRO2.BMP", "ZINRO3.BMP",
-                                "ZINRO4.BMP", "ZINRO5.BMP", "ZINRO6.BMP", "ZINRO7.BMP", "Pause.bmp",  "TOP10.bmp",
-                                "rus.bmp",    "zinico.bmp", "Boom.wav",   "Down.wav",   "Line.wav",   "Table.wav",
-                                "Cong.wav",   "Morvel.mid"};
+    const QStringList wanted = {"Main.bmp",   "Zintra.bmp", "ZINRO0.BMP", "ZINRO1.BMP", "ZINRO2.BMP",
+                                "ZINRO3.BMP", "ZINRO4.BMP", "ZINRO5.BMP", "ZINRO6.BMP", "ZINRO7.BMP",
+                                "Pause.bmp",  "TOP10.bmp",  "rus.bmp",    "zinico.bmp", "Boom.wav",
+                                "Down.wav",   "Line.wav",   "Table.wav",  "Cong.wav",   "Morvel.mid"};
     QCOMPARE(names, wanted);
 }
 

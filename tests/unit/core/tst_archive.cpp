@@ -129,40 +129,51 @@ void TestArchive::extraction_data()
     QTest::addColumn<QByteArray>("expected");  // "<ioerror>" when the extraction must fail
 
     const QByteArray io = "<ioerror>";
-    QTest::newRow("first member found when asked for") << standardArchive() << "Main.bmp" << "zinazin.bmp" << mainPicture;
-    QTest::newRow("pause.BMP finds Pause.bmp") << standardArchive() << "pause.BMP" << "zinazin.bmp" << pausePicture;
-    QTest::newRow("Pause.bm is a wav name, not found") << standardArchive() << "Pause.bm" << "wav0.wav" << QByteArray();
-    QTest::newRow("wav member to numbered file") << standardArchive() << "BOOM.WAV" << "wav0.wav" << boom;
-    QTest::newRow("midi member") << standardArchive() << "morvel.MID" << "mid1.mid" << music;
-    QTest::newRow("zinico in any case") << standardArchive() << "ZINICO.bmp" << "zintra.ico" << pattern(64, 'i');
-    QTest::newRow("unknown name gives empty file") << standardArchive() << "Nothing.bmp" << "zinazin.bmp" << QByteArray();
-    QTest::newRow("member of 57344 bytes")
-        << buildArchive({{"main.bmp", pattern(57344, 'a')}}) << "main.bmp" << "zinazin.bmp" << pattern(57344, 'a');
+    QTest::newRow("first member found when asked for") << standardArchive() << "Main.bmp"
+                                                       << "zinazin.bmp" << mainPicture;
+    QTest::newRow("pause.BMP finds Pause.bmp") << standardArchive() << "pause.BMP"
+                                               << "zinazin.bmp" << pausePicture;
+    QTest::newRow("Pause.bm is a wav name, not found") << standardArchive() << "Pause.bm"
+                                                       << "wav0.wav" << QByteArray();
+    QTest::newRow("wav member to numbered file") << standardArchive() << "BOOM.WAV"
+                                                 << "wav0.wav" << boom;
+    QTest::newRow("midi member") << standardArchive() << "morvel.MID"
+                                 << "mid1.mid" << music;
+    QTest::newRow("zinico in any case") << standardArchive() << "ZINICO.bmp"
+                                        << "zintra.ico" << pattern(64, 'i');
+    QTest::newRow("unknown name gives empty file") << standardArchive() << "Nothing.bmp"
+                                                   << "zinazin.bmp" << QByteArray();
+    QTest::newRow("member of 57344 bytes") << buildArchive({{"main.bmp", pattern(57344, 'a')}}) << "main.bmp"
+                                           << "zinazin.bmp" << pattern(57344, 'a');
     QTest::newRow("member of 57345 bytes")
-        << buildArchive({{"main.bmp", pattern(10, 'x')}, {"big.mid", pattern(57345, 'b')}}) << "big.mid" << "mid1.mid"
-        << pattern(57345, 'b');
+        << buildArchive({{"main.bmp", pattern(10, 'x')}, {"big.mid", pattern(57345, 'b')}}) << "big.mid"
+        << "mid1.mid" << pattern(57345, 'b');
     QTest::newRow("members in any order in the data area")
-        << (entry("main.bmp", 3, 5) + entry("b.wav", 5, 0) + entry("", 0, 0) + "BBBBBMMM") << "b.wav" << "wav0.wav"
-        << QByteArray("BBBBB");
+        << (entry("main.bmp", 3, 5) + entry("b.wav", 5, 0) + entry("", 0, 0) + "BBBBBMMM") << "b.wav"
+        << "wav0.wav" << QByteArray("BBBBB");
     QTest::newRow("name length byte above 15 clamped")
-        << (entry("main.bmp", 1, 0) + entry("abcdefghijklmno", 2, 1, 200) + entry("", 0, 0) + "M12") << "abcdefghijklmno"
+        << (entry("main.bmp", 1, 0) + entry("abcdefghijklmno", 2, 1, 200) + entry("", 0, 0) + "M12")
+        << "abcdefghijklmno"
         << "wav0.wav" << QByteArray("12");
     QTest::newRow("short data area")
         << (buildArchive({{"main.bmp", pattern(10, 'x')}, {"cut.wav", pattern(100, 'c')}}).chopped(1)) << "cut.wav"
         << "wav0.wav" << io;
-    QTest::newRow("missing terminator") << (entry("main.bmp", 1, 0) + entry("a.wav", 1, 0)) << "a.wav" << "wav0.wav"
-                                        << io;
+    QTest::newRow("missing terminator") << (entry("main.bmp", 1, 0) + entry("a.wav", 1, 0)) << "a.wav"
+                                        << "wav0.wav" << io;
     QTest::newRow("negative size of requested member")
-        << (entry("main.bmp", 1, 0) + entry("a.wav", -5, 0) + entry("", 0, 0) + "M") << "a.wav" << "wav0.wav" << io;
+        << (entry("main.bmp", 1, 0) + entry("a.wav", -5, 0) + entry("", 0, 0) + "M") << "a.wav"
+        << "wav0.wav" << io;
     QTest::newRow("huge size of requested member")
-        << (entry("main.bmp", 1, 0) + entry("a.wav", 0x7fffffff, 0) + entry("", 0, 0) + "M") << "a.wav" << "wav0.wav"
-        << io;
+        << (entry("main.bmp", 1, 0) + entry("a.wav", 0x7fffffff, 0) + entry("", 0, 0) + "M") << "a.wav"
+        << "wav0.wav" << io;
     QTest::newRow("negative offset of requested member")
-        << (entry("main.bmp", 1, 0) + entry("a.wav", 1, -200) + entry("", 0, 0) + "M") << "a.wav" << "wav0.wav" << io;
+        << (entry("main.bmp", 1, 0) + entry("a.wav", 1, -200) + entry("", 0, 0) + "M") << "a.wav"
+        << "wav0.wav" << io;
     QTest::newRow("huge offset of requested member")
-        << (entry("main.bmp", 1, 0) + entry("a.wav", 1, 0x7ffffff0) + entry("", 0, 0) + "M") << "a.wav" << "wav0.wav"
-        << io;
-    QTest::newRow("empty archive file") << QByteArray() << "a.wav" << "wav0.wav" << io;
+        << (entry("main.bmp", 1, 0) + entry("a.wav", 1, 0x7ffffff0) + entry("", 0, 0) + "M") << "a.wav"
+        << "wav0.wav" << io;
+    QTest::newRow("empty archive file") << QByteArray() << "a.wav"
+                                        << "wav0.wav" << io;
 }
 
 void TestArchive::extraction()

@@ -68,9 +68,18 @@ void TestCoding::strings_data()
     QTest::addColumn<int>("capacity");
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray::fromHex("00414243") << 3 << QByteArray();
-    QTest::newRow("bytes behind the length ignored") << QByteArray("\x02" "ABZ", 4) << 3 << QByteArray("AB");
-    QTest::newRow("full") << QByteArray("\x03" "ABC", 4) << 3 << QByteArray("ABC");
-    QTest::newRow("length above capacity clamped") << QByteArray("\xff" "ABC", 4) << 3 << QByteArray("ABC");
+    QTest::newRow("bytes behind the length ignored") << QByteArray("\x02"
+                                                                   "ABZ",
+                                                                   4)
+                                                     << 3 << QByteArray("AB");
+    QTest::newRow("full") << QByteArray("\x03"
+                                        "ABC",
+                                        4)
+                          << 3 << QByteArray("ABC");
+    QTest::newRow("length above capacity clamped") << QByteArray("\xff"
+                                                                 "ABC",
+                                                                 4)
+                                                   << 3 << QByteArray("ABC");
 }
 
 void TestCoding::strings()
@@ -86,7 +95,9 @@ void TestCoding::writerCutsAndZeroes()
     Byte out[6];
     std::memset(out, 0x55, sizeof out);
     codec::writePStr(out, 4, "ABCDEFG");
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 5), QByteArray("\x04" "ABCD"));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 5),
+             QByteArray("\x04"
+                        "ABCD"));
     QCOMPARE(out[5], Byte(0x55));  // nothing beyond the field
     codec::writePStr(out, 4, "X");
     QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 5), QByteArray("\x01X\0\0\0", 5));

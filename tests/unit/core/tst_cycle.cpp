@@ -55,7 +55,8 @@ void TestCycle::tick_data()
               over = int(rules::cycle::TickOutcome::Kind::GameOver);
     QTest::newRow("a fall step") << 5 << QStringList() << false << fell << 0 << 0 << 6;
     QTest::newRow("a fall step of a drop scores 1") << 5 << QStringList() << true << fell << 0 << 1 << 6;
-    QTest::newRow("a landing without rows: the next figure's score") << 14 << QStringList() << false << landed << 0 << 10 << 0;
+    QTest::newRow("a landing without rows: the next figure's score")
+        << 14 << QStringList() << false << landed << 0 << 10 << 0;
     QTest::newRow("a landing that removes two rows")
         << 14 << QStringList{"111..111", "111..111"} << false << landed << 2 << 2 * 90 + 10 << 0;
     QTest::newRow("a landing that leaves no room ends the game")
@@ -92,16 +93,18 @@ void TestCycle::blockedEntry_data()
     QTest::addColumn<QString>("row1");
     QTest::addColumn<bool>("over");
     QTest::addColumn<int>("figCol");
-    QTest::newRow("the square blocked at its entry ends the game") << 0 << "........" << "...1...." << true << 3;
-    QTest::newRow("the bar blocked at its entry ends the game, with room a column right")
-        << 1 << "..1....." << "........" << true << 2;
-    QTest::newRow("the T blocked at its entry takes the column to the right")
-        << 4 << "........" << "..1....." << false << 3;
-    QTest::newRow("the S blocked at its entry takes the column to the right")
-        << 2 << "........" << "..1....." << false << 3;
-    QTest::newRow("the T blocked at its entry and a column right ends the game")
-        << 4 << "........" << "..11...." << true << 3;
-    QTest::newRow("the square with room enters") << 0 << "........" << "..1....." << false << 3;
+    QTest::newRow("the square blocked at its entry ends the game") << 0 << "........"
+                                                                   << "...1...." << true << 3;
+    QTest::newRow("the bar blocked at its entry ends the game, with room a column right") << 1 << "..1....."
+                                                                                          << "........" << true << 2;
+    QTest::newRow("the T blocked at its entry takes the column to the right") << 4 << "........"
+                                                                              << "..1....." << false << 3;
+    QTest::newRow("the S blocked at its entry takes the column to the right") << 2 << "........"
+                                                                              << "..1....." << false << 3;
+    QTest::newRow("the T blocked at its entry and a column right ends the game") << 4 << "........"
+                                                                                 << "..11...." << true << 3;
+    QTest::newRow("the square with room enters") << 0 << "........"
+                                                 << "..1....." << false << 3;
 }
 
 void TestCycle::blockedEntry()

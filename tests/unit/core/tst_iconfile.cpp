@@ -29,8 +29,8 @@ QByteArray le32(qint32 v)
 // The start of a PNG picture: signature and the IHDR chunk with its size.
 QByteArray png(int width, int height)
 {
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13, 4) + "IHDR" + be(quint32(width), 4) + be(quint32(height), 4)
-        + QByteArray(5 + 4, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13, 4) + "IHDR" + be(quint32(width), 4) + be(quint32(height), 4) +
+        QByteArray(5 + 4, '\0');
 }
 
 // A bitmap picture's header (40 bytes): its height counts picture and mask.

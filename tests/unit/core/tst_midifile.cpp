@@ -48,13 +48,14 @@ void TestMidiFile::timing_data()
     const QByteArray running = bytes({0x00, 0x90, 60, 100, 0x00, 64, 100, 0x60, 60, 0, 0x00, 64, 0});
     QTest::newRow("running status") << midi(0, 96, {running}) << true << qint64(96) << 500.0;
     // a quarter at 120, then the tempo halves to 60 for another quarter
-    const QByteArray tempo = bytes({0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x60, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40,
-                                    0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+    const QByteArray tempo = bytes({0x00, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0x60, 0xFF, 0x51, 3,
+                                    0x0F, 0x42, 0x40, 0x00, 0x90, 60,   100,  0x60, 0x80, 60,   0});
     QTest::newRow("tempo change") << midi(0, 96, {tempo}) << true << qint64(192) << 1500.0;
     // format 1: tempo in the first track, the longest track sets the length
     QTest::newRow("format 1, tempo track")
-        << midi(1, 480, {bytes({0x00, 0xFF, 0x51, 3, 0x0A, 0x2C, 0x2A}), bytes({0x00, 0xC0, 6, 0x83, 0x60, 0x90, 60, 1}),
-                         bytes({0x00, 0xF0, 2, 0x7E, 0xF7, 0x87, 0x40, 0x90, 62, 1})})
+        << midi(1, 480,
+                {bytes({0x00, 0xFF, 0x51, 3, 0x0A, 0x2C, 0x2A}), bytes({0x00, 0xC0, 6, 0x83, 0x60, 0x90, 60, 1}),
+                 bytes({0x00, 0xF0, 2, 0x7E, 0xF7, 0x87, 0x40, 0x90, 62, 1})})
         << true << qint64(960) << 1333.332;
     // SMPTE: 25 frames a second, 40 ticks a frame: 1000 ticks a second
     QTest::newRow("SMPTE time") << midi(0, 0xE728, {bytes({0x00, 0x90, 60, 1, 0x87, 0x68, 0x80, 60, 0})}) << true
@@ -86,17 +87,17 @@ void TestMidiFile::programsAndChorus_data()
     QTest::addColumn<QList<int>>("programs");
     QTest::addColumn<bool>("chorus");
 
-    QTest::newRow("no program change") << midi(0, 96, {bytes({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0})})
-                                       << QList<int>{} << false;
+    QTest::newRow("no program change") << midi(0, 96, {bytes({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0})}) << QList<int>{}
+                                       << false;
     // Two channels, one in each track; the second change on channel 1 by running status.
     QTest::newRow("programs on two tracks")
         << midi(1, 96, {bytes({0x00, 0xC0, 6, 0x00, 0x90, 60, 100}), bytes({0x00, 0xC1, 40, 0x10, 73, 0x00, 0xC9, 0})})
         << QList<int>{0, 6, 40, 73} << false;
     QTest::newRow("chorus sent") << midi(0, 96, {bytes({0x00, 0xB0, 93, 40})}) << QList<int>{} << true;
-    QTest::newRow("chorus set to nothing") << midi(0, 96, {bytes({0x00, 0xB0, 93, 0, 0x00, 0xB0, 91, 60})})
-                                           << QList<int>{} << false;
-    QTest::newRow("a soundfont parameter") << midi(0, 96, {bytes({0x00, 0xB0, 99, 120, 0x00, 0xB0, 98, 15})})
-                                           << QList<int>{} << true;
+    QTest::newRow("chorus set to nothing")
+        << midi(0, 96, {bytes({0x00, 0xB0, 93, 0, 0x00, 0xB0, 91, 60})}) << QList<int>{} << false;
+    QTest::newRow("a soundfont parameter")
+        << midi(0, 96, {bytes({0x00, 0xB0, 99, 120, 0x00, 0xB0, 98, 15})}) << QList<int>{} << true;
 }
 
 void TestMidiFile::programsAndChorus()

@@ -151,15 +151,24 @@ void TestSavedGame::valuesPlayCannotProduce()
     QFETCH(bool, loads);
     TSavedGame g = playableGame();
     const auto v = std::int32_t(value);
-    if (field == "row") g.FigRow = v;
-    if (field == "col") g.FigCol = v;
-    if (field == "level") g.Level = v;
-    if (field == "score") g.Score = v;
-    if (field == "lines") g.Lines = v;
-    if (field == "levellines") g.LevelLines = v;
-    if (field == "interval") g.Interval = v;
-    if (field == "figure") g.CurFig = std::int8_t(v);
-    if (field == "colour") g.Glass[0] = std::uint8_t(v);
+    if (field == "row")
+        g.FigRow = v;
+    if (field == "col")
+        g.FigCol = v;
+    if (field == "level")
+        g.Level = v;
+    if (field == "score")
+        g.Score = v;
+    if (field == "lines")
+        g.Lines = v;
+    if (field == "levellines")
+        g.LevelLines = v;
+    if (field == "interval")
+        g.Interval = v;
+    if (field == "figure")
+        g.CurFig = std::int8_t(v);
+    if (field == "colour")
+        g.Glass[0] = std::uint8_t(v);
     if (field == "cell") {  // a landed cell where the figure's first cell stands
         const TFigCell first = FigureTable[size_t(g.CurFig)][size_t(g.FigRot)][0];
         g.Glass[size_t((g.FigCol + first.dx) * GlassRows + g.FigRow + 1 + first.dy)] = 2;

@@ -119,9 +119,9 @@ void TestSettings::savedGameRecord()
     const qint32 flags[] = {-1, 0, -1, 0, -1, 0};
     for (int i = 0; i < 6; ++i)
         putLE(b, 164 + 4 * i, flags[i]);
-    b[188] = 4;   // next figure
-    b[189] = 6;   // current figure
-    b[190] = 3;   // rotation
+    b[188] = 4;  // next figure
+    b[189] = 6;  // current figure
+    b[190] = 3;  // rotation
     putLE(b, 192, -1);
     putLE(b, 196, 6);
     putLE(b, 200, 30);
@@ -169,7 +169,8 @@ void TestSettings::gameIntoRecordAndBack()
         const auto read = codec::settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", stored));
         QVERIFY(codec::settings::bossOptions(read).BossEnabled);
     }
-    QVERIFY(!codec::settings::bossOptions(codec::settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", 0))).BossEnabled);
+    QVERIFY(
+        !codec::settings::bossOptions(codec::settings::decode(settingsFixture(0, 0, -1, -1, "A", "B", 0))).BossEnabled);
     QCOMPARE(codec::settings::encode(codec::settings::fromGame(0, 0, -1, -1, TBossOptions{false, "A", "B"})),
              settingsFixture(0, 0, -1, -1, "A", "B", 0));
 }

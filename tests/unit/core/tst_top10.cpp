@@ -70,15 +70,16 @@ void TestTop10::insertion_data()
     const QByteArray five = scores({900, 800, 700, 700, 600, 500, 400, 300, 200, 100});
 
     QTest::newRow("into row 1: the old row 1 moves down with its 1998")
-        << five << 1000 << 1
-        << (row("New", 1000, 7, 1998) + row("P900", 900, 1, 1998) + five.mid(36, 36 * 8));
+        << five << 1000 << 1 << (row("New", 1000, 7, 1998) + row("P900", 900, 1, 1998) + five.mid(36, 36 * 8));
     QTest::newRow("equal to rows 3 and 4 enters as row 5")
         << five << 700 << 5 << (five.left(36 * 4) + row("New", 700, 7, 3) + five.mid(36 * 4, 36 * 5));
-    QTest::newRow("beating only row 10 replaces it") << five << 150 << 10 << (five.left(36 * 9) + row("New", 150, 7, 3));
-    QTest::newRow("0 on an empty table enters nowhere") << (row("<empty>", 0, 0, 1998) + emptyRows(9)) << 0 << 0
-                                                        << (row("<empty>", 0, 0, 1998) + emptyRows(9));
+    QTest::newRow("beating only row 10 replaces it")
+        << five << 150 << 10 << (five.left(36 * 9) + row("New", 150, 7, 3));
+    QTest::newRow("0 on an empty table enters nowhere")
+        << (row("<empty>", 0, 0, 1998) + emptyRows(9)) << 0 << 0 << (row("<empty>", 0, 0, 1998) + emptyRows(9));
     QTest::newRow("a score above 0 on an empty table is row 1")
-        << (row("<empty>", 0, 0, 1998) + emptyRows(9)) << 5 << 1 << (row("New", 5, 7, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
+        << (row("<empty>", 0, 0, 1998) + emptyRows(9)) << 5 << 1
+        << (row("New", 5, 7, 1998) + row("<empty>", 0, 0, 1998) + emptyRows(8));
 }
 
 void TestTop10::insertion()
@@ -114,8 +115,7 @@ void TestTop10::association_data()
         << empty << empty << (row("<empty>", 0, 0, 1998) + QByteArray(row("<empty>", 0, 0, 1998)).repeated(9));
     const QByteArray repeated = scores({900, 900, 800, 0, 0, 0, 0, 0, 0, 0});
     QTest::newRow("a table with itself collapses repeated scores")
-        << repeated << repeated
-        << (scores({900, 800, 0}) + QByteArray(row("<empty>", 0, 0, 0)).repeated(7));
+        << repeated << repeated << (scores({900, 800, 0}) + QByteArray(row("<empty>", 0, 0, 0)).repeated(7));
     QByteArray ownWith5000 = row("Own", 5000, 1, 1998) + emptyRows(9);
     QByteArray otherWith5000 = row("Other", 5000, 2, 1998) + emptyRows(9);
     QTest::newRow("5000 in both keeps our row")
@@ -126,7 +126,8 @@ void TestTop10::association_data()
         << a << b << (scores({80, 70, 60, 50, 40, 30, 20, 10}) + row("P10", 10, 1, 2) + row("P10", 10, 1, 2));
     QTest::newRow("best of both, ours first on a tie")
         << scores({90, 50, 0, 0, 0, 0, 0, 0, 0, 0}) << (row("X", 70, 3, 1998) + row("Y", 50, 3, 4) + emptyRows(8))
-        << (scores({90}) + row("X", 70, 3, 1998) + row("P50", 50, 1, 2) + QByteArray(row("<empty>", 0, 0, 0)).repeated(7));
+        << (scores({90}) + row("X", 70, 3, 1998) + row("P50", 50, 1, 2) +
+            QByteArray(row("<empty>", 0, 0, 0)).repeated(7));
 }
 
 void TestTop10::association()

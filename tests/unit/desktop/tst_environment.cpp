@@ -21,15 +21,60 @@ void TestEnvironment::prepared_data()
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("platformAfter");
     QTest::addColumn<QString>("scaleAfter");
-    QTest::newRow("X11 session") << "-" << ":0" << "-" << "-" << "-" << "-";
-    QTest::newRow("Wayland with XWayland") << "wayland-0" << ":0" << "-" << "-" << "xcb" << "-";
-    QTest::newRow("Wayland with XWayland, platform chosen") << "wayland-0" << ":0" << "wayland" << "-" << "wayland" << "-";
-    QTest::newRow("Wayland without X") << "wayland-0" << "-" << "-" << "-" << "-" << "-";
-    QTest::newRow("scale 2 stays") << "-" << ":0" << "-" << "2" << "-" << "2";
-    QTest::newRow("scale 1.5 rounds up") << "-" << ":0" << "-" << "1.5" << "-" << "2";
-    QTest::newRow("scale 1.25 rounds down") << "-" << ":0" << "-" << "1.25" << "-" << "1";
-    QTest::newRow("scale 0.4 stays at 1") << "-" << ":0" << "-" << "0.4" << "-" << "1";
-    QTest::newRow("scale not a number is left") << "-" << ":0" << "-" << "big" << "-" << "big";
+    QTest::newRow("X11 session") << "-"
+                                 << ":0"
+                                 << "-"
+                                 << "-"
+                                 << "-"
+                                 << "-";
+    QTest::newRow("Wayland with XWayland") << "wayland-0"
+                                           << ":0"
+                                           << "-"
+                                           << "-"
+                                           << "xcb"
+                                           << "-";
+    QTest::newRow("Wayland with XWayland, platform chosen") << "wayland-0"
+                                                            << ":0"
+                                                            << "wayland"
+                                                            << "-"
+                                                            << "wayland"
+                                                            << "-";
+    QTest::newRow("Wayland without X") << "wayland-0"
+                                       << "-"
+                                       << "-"
+                                       << "-"
+                                       << "-"
+                                       << "-";
+    QTest::newRow("scale 2 stays") << "-"
+                                   << ":0"
+                                   << "-"
+                                   << "2"
+                                   << "-"
+                                   << "2";
+    QTest::newRow("scale 1.5 rounds up") << "-"
+                                         << ":0"
+                                         << "-"
+                                         << "1.5"
+                                         << "-"
+                                         << "2";
+    QTest::newRow("scale 1.25 rounds down") << "-"
+                                            << ":0"
+                                            << "-"
+                                            << "1.25"
+                                            << "-"
+                                            << "1";
+    QTest::newRow("scale 0.4 stays at 1") << "-"
+                                          << ":0"
+                                          << "-"
+                                          << "0.4"
+                                          << "-"
+                                          << "1";
+    QTest::newRow("scale not a number is left") << "-"
+                                                << ":0"
+                                                << "-"
+                                                << "big"
+                                                << "-"
+                                                << "big";
 }
 
 static void setVariable(const char* name, const QString& value)

@@ -34,7 +34,8 @@ void TestTimer::intervalRules_data()
 {
     QTest::addColumn<QString>("poke");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("a different interval starts the period anew") << "interval 500" << QStringList{"reference", "subject"};
+    QTest::newRow("a different interval starts the period anew")
+        << "interval 500" << QStringList{"reference", "subject"};
     QTest::newRow("the same interval changes nothing") << "interval 400" << QStringList{"subject", "reference"};
     QTest::newRow("disable and enable start a full period") << "re-enable" << QStringList{"reference", "subject"};
 }
@@ -45,7 +46,10 @@ void TestTimer::intervalRules()
     QFETCH(QStringList, order);
     QStringList seen;
     desktop::Timer subject(400), poker(350), reference(600);
-    subject.onTimer = [&] { seen << "subject"; subject.setEnabled(false); };
+    subject.onTimer = [&] {
+        seen << "subject";
+        subject.setEnabled(false);
+    };
     poker.onTimer = [&] {
         poker.setEnabled(false);
         if (poke == "re-enable") {
@@ -55,7 +59,10 @@ void TestTimer::intervalRules()
             subject.setInterval(poke.section(' ', 1).toInt());
         }
     };
-    reference.onTimer = [&] { seen << "reference"; reference.setEnabled(false); };
+    reference.onTimer = [&] {
+        seen << "reference";
+        reference.setEnabled(false);
+    };
     subject.setEnabled(true);
     poker.setEnabled(true);
     reference.setEnabled(true);

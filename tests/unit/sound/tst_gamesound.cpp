@@ -118,11 +118,12 @@ void TestGameSound::opening_data()
     QTest::addColumn<bool>("ready");
     QTest::addColumn<bool>("progressShown");
     const QStringList opens{"mpMidi open", "mpDown open", "mpBoom open", "mpTable open", "mpCong open", "mpLine open"};
-    QTest::newRow("all players, music on") << true << QString() << opens + QStringList{"mpMidi play"} << QStringList()
-                                           << true << true;
+    QTest::newRow("all players, music on")
+        << true << QString() << opens + QStringList{"mpMidi play"} << QStringList() << true << true;
     QTest::newRow("music off") << false << QString() << opens << QStringList() << true << false;
     QTest::newRow("music that cannot be played: only the music is off")
-        << true << "mpMidi" << opens << QStringList{"ZINTRA: Music disabled: The file is neither WAVE audio nor MIDI: damaged.|Sound effects play."}
+        << true << "mpMidi" << opens
+        << QStringList{"ZINTRA: Music disabled: The file is neither WAVE audio nor MIDI: damaged.|Sound effects play."}
         << true << false;
     QTest::newRow("an effect that cannot be played: no sound at all")
         << true << "mpTable" << opens.mid(0, 4)
@@ -175,15 +176,16 @@ void TestGameSound::events_data()
     QTest::newRow("a drop starts") << true << true << drop << QStringList{"mpBoom rewind", "mpDown play"};
     QTest::newRow("a drop starts, effects off") << false << true << drop << QStringList{"mpBoom rewind"};
     QTest::newRow("a fall step") << true << true << ticked(Kind::Fell, 0) << QStringList();
-    QTest::newRow("a landing without rows") << true << true << ticked(Kind::Landed, 0)
-                                            << QStringList{"mpDown rewind", "mpBoom play"};
-    QTest::newRow("a landing without rows, effects off") << false << true << ticked(Kind::Landed, 0)
-                                                         << QStringList{"mpDown rewind"};
-    QTest::newRow("a landing that removes rows") << true << true << ticked(Kind::Landed, 2)
-                                                 << QStringList{"mpDown rewind", "mpLine play"};
-    QTest::newRow("a landing that removes rows, effects off") << false << true << ticked(Kind::Landed, 1)
-                                                              << QStringList{"mpDown rewind"};
-    QTest::newRow("game over") << true << true << ticked(Kind::GameOver, 0) << QStringList{"mpDown rewind", "mpBoom play"};
+    QTest::newRow("a landing without rows")
+        << true << true << ticked(Kind::Landed, 0) << QStringList{"mpDown rewind", "mpBoom play"};
+    QTest::newRow("a landing without rows, effects off")
+        << false << true << ticked(Kind::Landed, 0) << QStringList{"mpDown rewind"};
+    QTest::newRow("a landing that removes rows")
+        << true << true << ticked(Kind::Landed, 2) << QStringList{"mpDown rewind", "mpLine play"};
+    QTest::newRow("a landing that removes rows, effects off")
+        << false << true << ticked(Kind::Landed, 1) << QStringList{"mpDown rewind"};
+    QTest::newRow("game over") << true << true << ticked(Kind::GameOver, 0)
+                               << QStringList{"mpDown rewind", "mpBoom play"};
     QTest::newRow("pause") << true << true << pause << rewinds;
     QTest::newRow("pause, effects and music off") << false << false << pause << rewinds;
     QTest::newRow("resume") << true << true << resume << QStringList{"mpMidi play"};
@@ -225,8 +227,9 @@ void TestGameSound::nothingWithoutADevice()
     QCOMPARE(sound_->EffectsOn, -1);
     sound_->closing();
     sound_->closed();
-    QCOMPARE(ops_, (QStringList{"mpDown close", "mpTable close", "mpCong close", "mpLine close", "mpBoom close",
-                                "mpMidi close"}));
+    QCOMPARE(
+        ops_,
+        (QStringList{"mpDown close", "mpTable close", "mpCong close", "mpLine close", "mpBoom close", "mpMidi close"}));
 }
 
 void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
@@ -366,8 +369,9 @@ void TestGameSound::closing()
     sound_->closing();
     QCOMPARE(ops_, QStringList{"mpBoom play"});
     sound_->closed();
-    QCOMPARE(ops_, (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
-                                "mpBoom close", "mpMidi close"}));
+    QCOMPARE(ops_,
+             (QStringList{"mpBoom play", "mpDown close", "mpTable close", "mpCong close", "mpLine close",
+                          "mpBoom close", "mpMidi close"}));
     QVERIFY(!sound_->tMidi.enabled());
 }
 

@@ -35,7 +35,6 @@ TestPack::Result TestPack::pack(const QStringList& args, const QString& workDir)
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-
 void TestPack::roundTrip()
 {
     const QString in = dir_.filePath("in");
