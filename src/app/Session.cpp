@@ -3,6 +3,7 @@
 #include "app/WorkingFolder.h"
 #include "core/codec/Archive.h"
 #include "core/content/Members.h"
+#include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
 #include "core/system/Report.h"
@@ -89,10 +90,22 @@ Session::~Session()
 
 void closeOnSignal()
 {
+    // A start-up that is ending with its message (a missing or damaged data
+    // archive) writes and deletes nothing: the program ends as that message
+    // would have ended it.
+    if (sys::programEnding()) {
+        releaseFolder();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     {
+        // The close runs as F10's would at this moment: during start-up with
+        // what is there so far; once a close runs, it is not run again.
         desktop::ErrorCollector errors(desktop::ErrorCollector::Report::StandardErrorOnly);
-        if (fmGame)
+        if (fmGame && !fmGame->closing())
             desktop::runHandler([] { fmGame->FormClose(); });
+        else if (!fmGame)  // before the game window: the splash's picture alone
+            sys::ignoringErrors([] { sys::removeFile(codec::archive::PictureWorkingFile); });
     }
     releaseFolder();
     std::fflush(nullptr);

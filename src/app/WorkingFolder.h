@@ -13,15 +13,17 @@ inline const QString LockFileName = QStringLiteral(".zintra.lck");
 // Locks the current folder for this run (a lock left by a process that is gone
 // is taken over) and removes the temporary files of our own writers that a
 // killed run left behind. When another running copy holds the folder, the
-// player is told and the program ends without touching a file. A lock that
-// cannot be made at all (a read-only folder) does not keep the game from
-// starting.
+// player is told and the program ends without touching a file; so it does,
+// naming the reason, when the folder cannot be locked at all (a read-only
+// folder without the lock file, a folder or a link under its name).
 void claimFolder();
-// Gives the folder free again; the program does it at its end.
+// Gives the folder free again; the program does it at its end. The lock file
+// stays, for the next copy to lock.
 void releaseFolder();
 
-// Removes "zintra.top.AbC123" and the like (exactly our writers' temporary
-// names); nothing else is touched.
+// Removes ".zintra.top.zintra-new-AbC123" and the like (exactly our writer's
+// temporary names, sys::isOurTemporary); nothing else is touched, a player's
+// "zintra.top.backup" or "zintra1.sav.before" least of all.
 void removeLeftoverTemporaries();
 
 }  // namespace app

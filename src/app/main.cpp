@@ -14,6 +14,7 @@
 #include "windows/Game_fm.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -60,6 +61,13 @@ static bool enoughAddressSpace()
 
 int main(int argc, char** argv)
 {
+    // A file size limit (ulimit -f) makes a write past it fail with "File too
+    // large", which the game reports; the signal would kill it instead,
+    // leaving a working file cut short.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A signal at any moment of start-up ends the game as a close at that
+    // moment would.
+    desktop::catchTerminationSignals();
     if (!enoughOpenFiles() || !enoughAddressSpace())
         return 1;
     // Connecting to the sound server takes a few milliseconds; it runs while
@@ -73,6 +81,7 @@ int main(int argc, char** argv)
         application.emplace(argc, argv);
     }
     application->setQuitOnLastWindowClosed(true);
+    desktop::onTerminationSignal(&*application, app::closeOnSignal);
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from
     // the desktop's menu, and on standard error.
@@ -82,7 +91,6 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    desktop::onTerminationSignal(&*application, app::closeOnSignal);
     // Lets desktops match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(version::AppId);
     int code = 0;

@@ -31,22 +31,31 @@ void onSignal(int sig)
 
 }  // namespace
 
-void onTerminationSignal(QObject* context, std::function<void()> handler)
+void catchTerminationSignals()
 {
-    if (wakeFds[0] < 0 && ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
-        char byte;
-        while (::read(wakeFds[0], &byte, 1) > 0) {}
-        handler();
-    });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void onTerminationSignal(QObject* context, std::function<void()> handler)
+{
+    catchTerminationSignals();
+    if (wakeFds[0] < 0)
+        return;
+    // A signal caught before this point waits in the pipe and is handled as
+    // soon as events are processed.
+    auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
+        char byte;
+        while (::read(wakeFds[0], &byte, 1) > 0) {}
+        handler();
+    });
 }
 
 }  // namespace desktop

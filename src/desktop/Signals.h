@@ -11,6 +11,12 @@ class QObject;
 
 namespace desktop {
 
+// Catches the signals from the very start of the program: one that comes
+// before a handler is set is kept and handled once it is (and a start-up that
+// hangs is ended after ten seconds).
+void catchTerminationSignals();
+// Calls `handler` on the UI thread for a signal caught (catching them first if
+// that was not done).
 void onTerminationSignal(QObject* context, std::function<void()> handler);
 
 }  // namespace desktop

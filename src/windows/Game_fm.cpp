@@ -240,6 +240,7 @@ void TfmGame::loadPictures()
 
 void TfmGame::FormClose()
 {
+    closing_ = true;
     tZintra.setEnabled(false);
     sound.closing();
     // The working files go; a file already gone or not deletable is passed over

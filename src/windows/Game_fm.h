@@ -45,6 +45,8 @@ public:
     void sbInitClick();
     void sbPauseClick();
     void sbTableClick();
+    // Whether the closing sequence has started.
+    bool closing() const { return closing_; }
     // The Boss options the settings file held at start-up, the defaults without one.
     const TBossOptions& storedBossOptions() const { return storedBoss_; }
     void sbSaveClick();
@@ -144,6 +146,7 @@ private:
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;
     TBossOptions storedBoss_;
+    bool closing_ = false;
     // The disguise icon as last read, and the file it was read from.
     QString disguiseIconFile_;
     QIcon disguiseIcon_;

@@ -24,9 +24,18 @@ struct Run {
     QString errors;  // standard error
 };
 
-Run runSim(const QString& dir, const QStringList& script, const QStringList& environment = {})
+// Runs the headless driver; `fileSizeLimit` (bytes, 0 for none) is the
+// limit ulimit -f would set for it.
+Run runSim(const QString& dir, const QStringList& script, const QStringList& environment = {},
+           rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit)
+        p.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_DFL);  // as a shell would hand it on
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment)
@@ -69,6 +78,7 @@ private slots:
     void secondCopyInTheFolder();
     void staleLockAndLeftoversOfAKilledRun();
     void unknownCodePageIsNamed();
+    void aFileSizeLimitIsAnError();
     void signalClosesLikeF10_data();
     void signalClosesLikeF10();
     void noDisplay();
@@ -306,7 +316,7 @@ void TestStartup::secondCopyInTheFolder()
 {
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
-    fixtures::writeFile(dir.filePath("zintra.top.AbC123"), "left by a killed run");
+    fixtures::writeFile(dir.filePath(".zintra.top.zintra-new-AbC123"), "left by a killed run");
     // This test process plays the first copy.
     QLockFile first(dir.filePath(".zintra.lck"));
     QVERIFY(first.tryLock(0));
@@ -324,16 +334,19 @@ void TestStartup::staleLockAndLeftoversOfAKilledRun()
     // The lock of a process that is gone: a pid no process has.
     fixtures::writeFile(dir.filePath(".zintra.lck"),
                         "999999999\nzintra\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    const QStringList leftovers = {"zintra.top.AbC123", "zintra.zin.x0Y9zZ", "zintra3.sav.QQQQQQ"};
-    const QStringList kept = {"zintra.top.AbC12", "zintra6.sav.AbC123", "zintra.top.AbC123.bak", "my.top.AbC123"};
+    const QStringList leftovers = {".zintra.top.zintra-new-AbC123", ".zintra.zin.zintra-new-x0Y9zZ",
+                                   ".zintra3.sav.zintra-new-QQQQQQ"};
+    // A player's backups and copies, and the names older runs gave their
+    // temporaries, which a player's file could have too.
+    const QStringList kept = {"zintra.top.backup", "zintra1.sav.before", "zintra.top.AbC123", "my.top.AbC123"};
     for (const QString& name : leftovers + kept)
         fixtures::writeFile(dir.filePath(name), "x");
     const Run run = runSim(dir.path(), {"key F10"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.lines.isEmpty());
-    QStringList expected = kept + QStringList{"zintra.dat", "zintra.zin"};
+    QStringList expected = kept + QStringList{".zintra.lck", "zintra.dat", "zintra.zin"};
     expected.sort();
-    QCOMPARE(filesIn(dir.path()), expected);  // the lock is gone with the run
+    QCOMPARE(filesIn(dir.path()), expected);  // the lock file stays for the next copy
 }
 
 void TestStartup::unknownCodePageIsNamed()
@@ -347,31 +360,96 @@ void TestStartup::unknownCodePageIsNamed()
 }
 
 // The program itself (not the headless driver), on the offscreen platform.
+void TestStartup::aFileSizeLimitIsAnError()
+{
+    // Under ulimit -f 64 the first picture cannot be extracted whole: the game
+    // says so and plays on, instead of dying by SIGXFSZ with the file cut short.
+    QTemporaryDir dir;
+    guitest::enterWorkDir(dir);
+    const Run run = runSim(dir.path(), {"key F10"}, {}, 64 * 1024);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.lines.isEmpty() && run.lines.first().contains("File too large: zinazin.bmp"), qPrintable(run.lines.join('\n')));
+    for (const QString& name : workingFiles)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+}
+
 void TestStartup::signalClosesLikeF10_data()
 {
+    // The moment the signal comes: after start-up (the last working file
+    // made), as soon as the folder is locked (before the first window), or while a start-up box is up
+    // (its line on standard error comes just before it). The close that
+    // follows is the one of that moment: the working files go and the settings
+    // are written; a start-up ending for a missing archive writes nothing and
+    // ends as it would (exit code 1).
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM (kill)") << int(SIGTERM);
-    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
-    QTest::newRow("SIGHUP (logout)") << int(SIGHUP);
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("files");  // empty: not looked at
+    const QStringList closed = {".zintra.lck", "zintra.dat", "zintra.zin"};
+    QTest::newRow("SIGTERM (kill)") << int(SIGTERM) << "wav4.wav" << QStringList() << 0 << closed;
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << "wav4.wav" << QStringList() << 0 << closed;
+    QTest::newRow("SIGHUP (logout)") << int(SIGHUP) << "wav4.wav" << QStringList() << 0 << closed;
+    QTest::newRow("SIGTERM before the first window")
+        << int(SIGTERM) << ".zintra.lck" << QStringList() << 0 << QStringList();
+    QTest::newRow("SIGTERM during the sound driver's box")
+        << int(SIGTERM) << "stderr:no sound:" << QStringList{"SDL_AUDIODRIVER=none-such"} << 0 << closed;
+    QTest::newRow("SIGTERM during the music's box")
+        << int(SIGTERM) << "stderr:no music:" << QStringList{"ZINTRA_SOUNDFONT=/none-such.sf2"} << 0 << closed;
+    QTest::newRow("SIGTERM during the data file's box")
+        << int(SIGTERM) << "stderr:Data file not found" << QStringList{"no archive"} << 1
+        << QStringList{".zintra.lck"};
 }
 
 void TestStartup::signalClosesLikeF10()
 {
     QFETCH(int, signal);
+    QFETCH(QString, moment);
+    QFETCH(QStringList, environment);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, files);
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment) {
+        if (setting == "no archive")
+            QVERIFY(QFile::remove(dir.filePath("zintra.dat")));
+        else
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    }
     QProcess game;
+    game.setProcessEnvironment(env);
     game.setWorkingDirectory(dir.path());
     game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
     QVERIFY(game.waitForStarted());
-    // The last working file is made once the handlers are in place.
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("wav4.wav")); }, 30000));
+    QByteArray errors;
+    if (moment.startsWith("stderr:")) {
+        const QByteArray line = moment.mid(7).toUtf8();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         game.waitForReadyRead(100);
+                         errors += game.readAllStandardError();
+                         return errors.contains(line);
+                     },
+                     30000),
+                 errors.constData());
+        QTest::qWait(300);  // the box comes up
+    } else if (!moment.isEmpty()) {
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath(moment)); }, 30000));
+    }
     ::kill(pid_t(game.processId()), signal);
     QVERIFY(game.waitForFinished(30000));
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 0);
-    QCOMPARE(filesIn(dir.path()), (QStringList{"zintra.dat", "zintra.zin"}));
-    QCOMPARE(QFileInfo(dir.filePath("zintra.zin")).size(), 532);
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);  // no crash, no death by the signal
+    if (files.isEmpty()) {
+        QVERIFY(game.exitCode() == 0 || game.exitCode() == 1);
+        for (const QString& name : workingFiles)
+            QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+        return;
+    }
+    QCOMPARE(game.exitCode(), exitCode);
+    QCOMPARE(filesIn(dir.path()), files);
+    if (files.contains("zintra.zin"))
+        QCOMPARE(QFileInfo(dir.filePath("zintra.zin")).size(), 532);
 }
 
 void TestStartup::noDisplay()

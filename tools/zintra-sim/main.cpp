@@ -7,10 +7,13 @@
 #include "desktop/Application.h"
 
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // As the game does: a write past a file size limit fails and is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))

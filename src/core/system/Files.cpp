@@ -4,6 +4,7 @@
 #include "core/system/Seams.h"
 
 #include <QFile>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -185,11 +186,39 @@ static QByteArray folderOf(const QByteArray& path)
     return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
+bool isOurTemporary(const QByteArray& name)
+{
+    // "." + the file's name + the marker + six letters or digits, as mkostemp
+    // fills them in.
+    const qsizetype marker = name.lastIndexOf(TemporaryMarker);
+    if (!name.startsWith('.') || marker < 2 || name.size() != marker + qsizetype(sizeof TemporaryMarker - 1) + 6)
+        return false;
+    for (const char c : name.right(6))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     checkFileFault(FileOp::Write, fileName);
     const QByteArray target = linkTarget(QFile::encodeName(fileName));
-    QByteArray temporary = target + ".XXXXXX";
+    // Writing a file is the player's leave to replace it: one the player may
+    // not write (its permissions, or another user's file), or has
+    // write-protected (no write permission for anyone, which root would
+    // otherwise pass over), is kept, and the write fails as a write into it
+    // would.
+    struct stat old = {};
+    if (::stat(target.constData(), &old) == 0) {
+        if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            throw IoError(systemError(errno), fileName);
+        if ((old.st_mode & 0222) == 0)
+            throw IoError(systemError(EACCES), fileName);
+    }
+    const QByteArray folder = folderOf(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) +
+                           TemporaryMarker + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw IoError(systemError(errno), fileName);
@@ -200,10 +229,9 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
     try {
         // The new file keeps the old one's permissions; a first one gets the
         // usual ones (0666 less the umask), not the temporary's 0600.
-        struct stat st;
         mode_t mode = 0;
-        if (::stat(target.constData(), &st) == 0) {
-            mode = st.st_mode & 07777;
+        if (old.st_nlink > 0) {
+            mode = old.st_mode & 07777;
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -229,10 +257,10 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
         throw IoError(systemError(error), fileName);
     }
     // The rename itself reaches the disk with the folder's entry.
-    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
 }
 

@@ -67,14 +67,23 @@ std::optional<QByteArray> readFileHeadIfAny(const QString& fileName, qint64 maxB
 // Reads the whole file. Throws IoError when it cannot be opened or read.
 QByteArray readWholeFile(const QString& fileName);
 
-// Replaces the file as a whole: a temporary file beside it ("NAME.XXXXXX"),
-// written, synced and renamed over the old one, the folder synced. A symbolic
-// link under the name is the player's choice and is followed: its target is
-// the file replaced. On any failure (a full disk, a size limit, a read-only
-// folder) the old file stays byte-identical, no temporary file is left and
-// IoError is thrown. Names are used as the bytes they are, relative to the
+// Replaces the file as a whole: a temporary file beside it (".NAME.zintra-new-
+// XXXXXX"), written, synced and renamed over the old one, the folder synced. A
+// symbolic link under the name is the player's choice and is followed: its
+// target is the file replaced. A file the player may not write (its
+// permissions), or has write-protected, is not replaced: the write fails with
+// "Permission denied". On any failure (a full disk, a size limit, a read-only
+// folder or file) the old file stays byte-identical, no temporary file is left
+// and IoError is thrown. Names are used as the bytes they are, relative to the
 // current folder, so any folder name works.
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
+
+// What marks writeFileAtomic's temporary files: hidden names that no file of
+// the player's looks like (".zintra.top.zintra-new-Ab12Cd").
+inline constexpr char TemporaryMarker[] = ".zintra-new-";
+// Whether a name in a folder is one of those temporaries (left behind by a run
+// that was killed while writing), and so safe to remove.
+bool isOurTemporary(const QByteArray& name);
 
 // Deletes the file; throws IoError when it exists and cannot be deleted, or
 // does not exist.

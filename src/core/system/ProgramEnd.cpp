@@ -19,10 +19,23 @@ void setProgramEndHandler(ProgramEndHandler handler)
     endHandler() = std::move(handler);
 }
 
+static bool ending = false;
+
+bool programEnding()
+{
+    return ending;
+}
+
 void endProgram(const QString& caption, const QString& text, bool beep)
 {
-    if (seams().programEnd)
+    ending = true;
+    if (seams().programEnd) {
+        // A test watching the ending goes on afterwards.
+        struct Reset {
+            ~Reset() { ending = false; }
+        } reset;
         seams().programEnd(caption, text, beep);
+    }
     else if (endHandler())
         endHandler()(caption, text, beep);
     else

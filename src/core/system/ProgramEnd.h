@@ -14,5 +14,8 @@ void setProgramEndHandler(ProgramEndHandler handler);
 // Shows the message through the handler, then ends the process with exit code 1
 // unless the handler threw.
 [[noreturn]] void endProgram(const QString& caption, const QString& text, bool beep = false);
+// Whether the program is ending that way (its message shows): nothing more is
+// to be written or deleted.
+bool programEnding();
 
 }  // namespace sys

@@ -24,6 +24,10 @@ class TestWorkingFolder : public QObject {
 private slots:
     void anyFolderName_data();
     void anyFolderName();
+    void onlyOurTemporariesGo_data();
+    void onlyOurTemporariesGo();
+    void aFolderThatCannotBeLocked_data();
+    void aFolderThatCannotBeLocked();
     void playerFolder_data();
     void playerFolder();
 };
@@ -59,13 +63,13 @@ void TestWorkingFolder::anyFolderName()
     sys::ScopedSeams scope(std::move(seams));
 
     // A leftover of a killed run goes; the lock holds the folder.
-    QFile leftover(QStringLiteral("zintra.zin.AbC123"));
+    QFile leftover(QStringLiteral(".zintra.zin.zintra-new-AbC123"));
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.close();
     app::claimFolder();
     QVERIFY(ended.isEmpty());
     QVERIFY(exists(".zintra.lck"));
-    QVERIFY(!exists("zintra.zin.AbC123"));
+    QVERIFY(!exists(".zintra.zin.zintra-new-AbC123"));
     const int other = ::open(".zintra.lck", O_RDWR);
     QVERIFY(other >= 0);
     QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);  // as a second copy would find it
@@ -84,9 +88,89 @@ void TestWorkingFolder::anyFolderName()
     QCOMPARE(QDir().entryList({"zintra.zin*"}, QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
 
     app::releaseFolder();
-    QVERIFY(!exists(".zintra.lck"));
+    QVERIFY(exists(".zintra.lck"));  // kept for the next copy to lock
     QCOMPARE(::fchdir(back), 0);
     ::close(back);
+}
+
+void TestWorkingFolder::onlyOurTemporariesGo_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a TOP10 temporary") << QByteArray(".zintra.top.zintra-new-AbC123") << true;
+    QTest::newRow("a slot temporary") << QByteArray(".zintra3.sav.zintra-new-x9Y8z7") << true;
+    QTest::newRow("a player's backup of the table") << QByteArray("zintra.top.backup") << false;
+    QTest::newRow("a player's copy of a slot") << QByteArray("zintra1.sav.before") << false;
+    QTest::newRow("six letters after a file's name") << QByteArray("zintra.zin.AbC123") << false;
+    QTest::newRow("another program's file") << QByteArray("notes.txt") << false;
+    QTest::newRow("the marker, five letters") << QByteArray(".zintra.top.zintra-new-AbC12") << false;
+    QTest::newRow("the marker, not hidden") << QByteArray("zintra.top.zintra-new-AbC123") << false;
+    QTest::newRow("the marker, a sign among the six") << QByteArray(".zintra.top.zintra-new-AbC-23") << false;
+}
+
+void TestWorkingFolder::onlyOurTemporariesGo()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString back = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QFile(QFile::decodeName(name)).open(QIODevice::WriteOnly));
+    app::claimFolder();
+    app::releaseFolder();
+    const bool gone = !QFile::exists(QFile::decodeName(name));
+    QVERIFY(QDir::setCurrent(back));
+    QCOMPARE(gone, removed);
+}
+
+void TestWorkingFolder::aFolderThatCannotBeLocked_data()
+{
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder under the lock's name") << "folder" << "Is a directory";
+    QTest::newRow("a link under the lock's name") << "link" << "Too many levels of symbolic links";
+    QTest::newRow("a FIFO under the lock's name") << "fifo" << "Not a regular file";
+    QTest::newRow("another copy holds it") << "held" << "";
+}
+
+void TestWorkingFolder::aFolderThatCannotBeLocked()
+{
+    // The program ends with a box naming the reason, before anything in the
+    // folder is touched: a leftover temporary stays.
+    QFETCH(QString, inTheWay);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString back = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QFile(".zintra.top.zintra-new-AbC123").open(QIODevice::WriteOnly));
+    int holder = -1;
+    if (inTheWay == "folder")
+        QCOMPARE(::mkdir(".zintra.lck", 0700), 0);
+    if (inTheWay == "link")
+        QCOMPARE(::symlink("elsewhere.lck", ".zintra.lck"), 0);
+    if (inTheWay == "fifo")
+        QCOMPARE(::mkfifo(".zintra.lck", 0600), 0);
+    if (inTheWay == "held") {
+        holder = ::open(".zintra.lck", O_RDWR | O_CREAT, 0644);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
+    sys::Seams seams;
+    QString ended;
+    seams.programEnd = [&ended](const QString&, const QString& text, bool) {
+        ended = text;
+        throw sys::IoError(text, QString());
+    };
+    {
+        sys::ScopedSeams scope(std::move(seams));
+        QVERIFY_THROWS_EXCEPTION(sys::IoError, app::claimFolder());
+    }
+    const bool leftoverKept = QFile::exists(".zintra.top.zintra-new-AbC123");
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY(QDir::setCurrent(back));
+    QCOMPARE(ended, reason.isEmpty() ? QStringLiteral("Zintra Classic is already running in this folder.")
+                                     : QStringLiteral("Zintra Classic cannot lock its folder (%1: .zintra.lck).").arg(reason));
+    QVERIFY(leftoverKept);
 }
 
 void TestWorkingFolder::playerFolder_data()

@@ -4,12 +4,15 @@
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
 #include "FileLimit.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using sys::FileOp;
 using sys::IoError;
@@ -25,6 +28,8 @@ private slots:
     void writeBeyondSizeLimitKeepsOldFile_data();
     void writeBeyondSizeLimitKeepsOldFile();
     void extractionBeyondSizeLimitNamesTheCause();
+    void aProtectedFileIsKept_data();
+    void aProtectedFileIsKept();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void readHeadOfShortAndLongFiles();
@@ -119,6 +124,83 @@ void TestFiles::writeBeyondSizeLimitKeepsOldFile()
     else
         QCOMPARE(sys::readFileHead("a.bin", 1 << 20), old);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), old.isEmpty() ? QStringList() : QStringList{"a.bin"});
+}
+
+void TestFiles::aProtectedFileIsKept_data()
+{
+    // Who writes (this process, or a child as the unprivileged user "nobody"),
+    // the old file's owner and mode, and whether the write may replace it.
+    QTest::addColumn<bool>("asNobody");
+    QTest::addColumn<bool>("ownedByNobody");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("a file the player may write") << false << false << 0644 << true;
+    QTest::newRow("write-protected by its owner") << false << false << 0444 << false;
+    QTest::newRow("another user's file, read-only to us") << true << false << 0644 << false;
+    QTest::newRow("our own file, write-protected") << true << true << 0444 << false;
+    QTest::newRow("our own file") << true << true << 0644 << true;
+}
+
+void TestFiles::aProtectedFileIsKept()
+{
+    // Real permissions, not the fault seam: a write the player may not make
+    // fails with the system's reason, and the old file stays as it was.
+    QFETCH(bool, asNobody);
+    QFETCH(bool, ownedByNobody);
+    QFETCH(int, mode);
+    QFETCH(bool, replaced);
+    const uid_t nobody = 65534;
+    if (asNobody && ::geteuid() != 0)
+        QSKIP("running as another user needs root");
+    if (!asNobody && ::geteuid() != 0 && ownedByNobody)
+        QSKIP("giving a file away needs root");
+    QTemporaryDir shared;  // a folder anyone may write, as a shared one
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QByteArray file = QFile::encodeName(shared.filePath("zintra.zin"));
+    fixtures::writeFile(shared.filePath("zintra.zin"), "old");
+    if (ownedByNobody)
+        QCOMPARE(::chown(file.constData(), nobody, nobody), 0);
+    QCOMPARE(::chmod(file.constData(), mode_t(mode)), 0);
+
+    QString error;
+    if (asNobody) {
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            QByteArray answer = "done";
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                answer = "setuid failed";
+            } else {
+                try {
+                    sys::writeFileAtomic(QFile::decodeName(file), "new");
+                } catch (const sys::IoError& e) {
+                    answer = e.text().toUtf8();
+                }
+            }
+            (void)!::write(pipeFds[1], answer.constData(), size_t(answer.size()));
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        char buffer[256];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QString answer = QString::fromUtf8(buffer, n > 0 ? n : 0);
+        if (answer != "done")
+            error = answer;
+    } else {
+        try {
+            sys::writeFileAtomic(QFile::decodeName(file), "new");
+        } catch (const sys::IoError& e) {
+            error = e.text();
+        }
+    }
+    QCOMPARE(error, replaced ? QString() : QStringLiteral("Permission denied"));
+    QCOMPARE(fixtures::readFile(shared.filePath("zintra.zin")), QByteArray(replaced ? "new" : "old"));
+    QCOMPARE(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zintra.zin"});
 }
 
 void TestFiles::extractionBeyondSizeLimitNamesTheCause()
