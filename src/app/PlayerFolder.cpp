@@ -1,6 +1,9 @@
 #include "app/PlayerFolder.h"
 
+#include "core/codec/Archive.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -63,15 +66,21 @@ std::optional<QString> enterPlayerFolder()
         return failure(folder, systemReason(errno));
     if (::access(".", W_OK | X_OK) != 0)
         return failure(folder, systemReason(errno));
-    // The archive is read-only data: always the installed one, linked anew
-    // when the link is missing or points elsewhere.
+    // The archive is read-only data: the installed one, through a link made
+    // anew when it is missing or points elsewhere. A regular file the player
+    // put there is the player's own archive, played as it is and never
+    // replaced.
+    const QByteArray name = QFile::encodeName(codec::archive::FileName);
+    struct stat st;
+    const bool there = ::lstat(name.constData(), &st) == 0;
+    if (there && S_ISREG(st.st_mode))
+        return std::nullopt;
     char target[4096];
-    const ssize_t n = ::readlink("zintra.dat", target, sizeof target);
+    const ssize_t n = ::readlink(name.constData(), target, sizeof target);
     if (n < 0 || QByteArray(target, n) != archive) {
-        struct stat st;
-        if (::lstat("zintra.dat", &st) == 0 && ::unlink("zintra.dat") != 0)
+        if (there && ::unlink(name.constData()) != 0)
             return failure(folder, systemReason(errno));
-        if (::symlink(archive.constData(), "zintra.dat") != 0)
+        if (::symlink(archive.constData(), name.constData()) != 0)
             return failure(folder, systemReason(errno));
     }
     return std::nullopt;

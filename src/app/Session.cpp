@@ -58,10 +58,14 @@ Session::Session(desktop::Application& application)
     application.setTitle(version::ProgramTitle);
     // The program's own icon for its task-bar entry, from the data archive. A
     // missing archive is reported by the game window's creation; here the
-    // icon simply stays empty.
+    // icon simply stays empty. Any other failure (the icon's working file
+    // cannot be written, the archive cannot be read) is reported with the
+    // other failures of start-up.
     try {
         application.setIcon(desktop::readIconFile(ExpandFile(content::member::Icon)));
     } catch (const sys::IoError&) {
+        if (sys::pathExists(codec::archive::FileName))
+            desktop::showCurrentException();
     }
 
     game_.set(new TfmGame(state, sound));

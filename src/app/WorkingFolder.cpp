@@ -54,7 +54,8 @@ void claimFolder()
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK)
-            sys::endProgram(QStringLiteral("ZINTRA"), QStringLiteral("Zintra Classic is already running in this folder."));
+            sys::endProgram(QStringLiteral("ZINTRA"),
+                            QStringLiteral("Zintra Classic is already running in this folder."));
         cannotLock(error);
     }
     // Who holds it, for a person looking at the folder.

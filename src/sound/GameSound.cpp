@@ -25,6 +25,14 @@ GameSound::~GameSound()
     audio::AudioEngine::instance().onBackgroundFailure = nullptr;
 }
 
+// An effect whose file could not be opened is silent, not an error at every
+// event.
+static void playEffect(audio::MediaPlayer& effect)
+{
+    if (effect.isOpen())
+        effect.play();
+}
+
 static void tellMusicDisabled(const QString& reason)
 {
     sys::reportError(QStringLiteral("no music: ") + reason);
@@ -50,25 +58,31 @@ void GameSound::opened()
     // The effects need only the sound device. Music needs a soundfont too;
     // without one (or with music that cannot be read) only the music is off,
     // and the player is told why.
+    // Only a missing sound device silences everything. A sound whose file
+    // could not be made (its extraction failed, which was reported with the
+    // file's name and the system's reason) or cannot be played stays silent
+    // alone: an effect's failure is shown as an error of that file, the
+    // music's in the music's box.
     QString musicOff;
-    try {
-        for (audio::MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine}) {
-            try {
-                p->open();
-            } catch (const audio::SoundDeviceError&) {
-                throw;
-            } catch (const sys::IoError& e) {
-                if (p != &mpMidi)
-                    throw;
+    for (audio::MediaPlayer* p : {&mpMidi, &mpDown, &mpBoom, &mpTable, &mpCong, &mpLine}) {
+        if (p->FileName.isEmpty())
+            continue;
+        try {
+            p->open();
+        } catch (const audio::SoundDeviceError& e) {
+            sys::reportError(QStringLiteral("no sound: ") + e.message());
+            // Not ready before the box shows: the program may close meanwhile.
+            SoundReady = 0;
+            desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
+            return;
+        } catch (const sys::IoError& e) {
+            if (p == &mpMidi) {
                 musicOff = e.message();
+            } else {
+                sys::reportError(QStringLiteral("no sound effect: ") + e.message());
+                desktop::showCurrentException();
             }
         }
-    } catch (const std::exception& e) {
-        sys::reportError(QStringLiteral("no sound: ") + QString::fromLocal8Bit(e.what()));
-        // Not ready before the box shows: the program may close meanwhile.
-        SoundReady = 0;
-        desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
-        return;
     }
     if (!musicOff.isEmpty())
         tellMusicDisabled(musicOff);
@@ -105,7 +119,7 @@ void GameSound::dropStarted()
         return;
     mpBoom.rewind();
     if (EffectsOn)
-        mpDown.play();
+        playEffect(mpDown);
 }
 
 void GameSound::ticked(const rules::cycle::TickOutcome& outcome)
@@ -115,7 +129,7 @@ void GameSound::ticked(const rules::cycle::TickOutcome& outcome)
     if (outcome.landed()) {
         mpDown.rewind();
         if (EffectsOn)
-            (outcome.rowsRemoved > 0 ? mpLine : mpBoom).play();
+            playEffect(outcome.rowsRemoved > 0 ? mpLine : mpBoom);
     }
     if (outcome.kind == rules::cycle::TickOutcome::Kind::GameOver)
         return;
@@ -147,13 +161,13 @@ void GameSound::tableShown()
         return;
     mpCong.rewind();
     if (EffectsOn)
-        mpTable.play();
+        playEffect(mpTable);
 }
 
 void GameSound::entryAsked()
 {
     if (SoundReady && EffectsOn)
-        mpCong.play();
+        playEffect(mpCong);
 }
 
 void GameSound::effectsSwitched()
@@ -201,7 +215,7 @@ void GameSound::closing()
 {
     tMidi.setEnabled(false);
     if (SoundReady)
-        desktop::runHandler([this] { mpBoom.play(); });
+        desktop::runHandler([this] { playEffect(mpBoom); });
 }
 
 void GameSound::closed()

@@ -8,6 +8,7 @@
 #include "core/rules/Cycle.h"
 #include "core/rules/Glass.h"
 #include "core/system/Files.h"
+#include "core/system/Report.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
 #include "core/Version.h"
@@ -25,6 +26,7 @@
 #include "windows/SaveLoad_fm.h"
 #include "windows/Table_fm.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <chrono>
@@ -238,23 +240,36 @@ void TfmGame::loadPictures()
 
 // ---------------------------------------------------------------- closing
 
+// Deletes a working file at the close: one already gone is passed over, one
+// that cannot be deleted is named on standard error with the reason.
+static void removeWorkingFile(const QString& name)
+{
+    if (!sys::pathExists(name))
+        return;
+    try {
+        sys::removeFile(name);
+    } catch (const sys::IoError& e) {
+        sys::reportError(e.message());
+    }
+}
+
 void TfmGame::FormClose()
 {
     closing_ = true;
     tZintra.setEnabled(false);
     sound.closing();
-    // The working files go; a file already gone or not deletable is passed over
-    // quietly, so that the close goes on. Only the icon's deletion, and the
-    // settings below, report a failure.
-    sys::ignoringErrors([] { sys::removeFile(codec::archive::PictureWorkingFile); });
+    // The working files go; a file already gone is passed over, one that
+    // cannot be deleted is named on standard error, and the close goes on.
+    // Only the icon's deletion, and the settings below, report a failure in a box.
+    removeWorkingFile(codec::archive::PictureWorkingFile);
     desktop::runHandler([] {
         if (sys::fileExists(codec::archive::IconWorkingFile))
             sys::removeFile(codec::archive::IconWorkingFile);
     });
     sound.closed();
     for (int n = 0; n < codec::archive::SoundWorkingFiles; ++n)
-        sys::ignoringErrors([n] { sys::removeFile(codec::archive::soundWorkingFile(n)); });
-    sys::ignoringErrors([] { sys::removeFile(codec::archive::MusicWorkingFile); });
+        removeWorkingFile(codec::archive::soundWorkingFile(n));
+    removeWorkingFile(codec::archive::MusicWorkingFile);
     desktop::runHandler([this] {
         codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn,
                                                          fmBoss ? fmBoss->options() : storedBoss_));
@@ -477,11 +492,15 @@ void TfmGame::AppMinimize()
     auto* app = desktop::Application::instance();
     app->setTitle(boss.BossTitle);
     // A file that cannot be read or is not an icon leaves the icon as it was.
-    // Read once for each file chosen, not at every boss key.
+    // Read again only when another file is chosen or the file changed (its
+    // size or time of change), not at every boss key.
     const QString file = boss.BossIconFile;
-    if (file != disguiseIconFile_) {
+    const QFileInfo info(file);
+    const QString stamp = file + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
+        QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (stamp != disguiseIconStamp_) {
         disguiseIcon_ = desktop::readIconFile(file);
-        disguiseIconFile_ = file;
+        disguiseIconStamp_ = stamp;
     }
     if (!disguiseIcon_.isNull())
         app->setIcon(disguiseIcon_);

@@ -147,8 +147,9 @@ private:
     std::optional<std::pair<int, int>> injectedFigures_;
     TBossOptions storedBoss_;
     bool closing_ = false;
-    // The disguise icon as last read, and the file it was read from.
-    QString disguiseIconFile_;
+    // The disguise icon as last read, and the file, size and time of change it
+    // was read from.
+    QString disguiseIconStamp_;
     QIcon disguiseIcon_;
 };
 

@@ -40,6 +40,7 @@ private slots:
     void aboutLinksFollowTheMouse();
     void bossKeyFromADialog();
     void aMinimisedDialogTakesTheGame();
+    void anIconMadeLaterIsRead();
 
 private:
     QTemporaryDir dir_;
@@ -301,6 +302,28 @@ void TestDesktop::aMinimisedDialogTakesTheGame()
     QVERIFY(!driver_->run("key F1"));
     QVERIFY(gameWent);
     QVERIFY(gameCame);
+}
+
+void TestDesktop::anIconMadeLaterIsRead()
+{
+    // The icon file named in the dialog is made (or replaced) after a boss key
+    // found none: the next boss key wears it.
+    auto* app = desktop::Application::instance();
+    QFile::remove("later.ico");
+    fmBoss->cbEnabled->setChecked(true);
+    fmBoss->eText->setText("Spreadsheet");
+    fmBoss->eName->setText("later.ico");
+    const qint64 iconBefore = app->icon().cacheKey();
+    QVERIFY(!driver_->run("key Backspace"));
+    QCOMPARE(app->icon().cacheKey(), iconBefore);
+    app->restore();
+    QVERIFY(QFile::copy("sheet.ico", "later.ico"));
+    const qint64 iconRestored = app->icon().cacheKey();
+    QVERIFY(!driver_->run("key Backspace"));
+    QVERIFY(app->icon().cacheKey() != iconRestored);
+    app->restore();
+    fmBoss->cbEnabled->setChecked(false);
+    QFile::remove("zintra.ico");
 }
 
 ZINTRA_GUI_TEST_MAIN(TestDesktop)

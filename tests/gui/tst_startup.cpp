@@ -26,8 +26,7 @@ struct Run {
 
 // Runs the headless driver; `fileSizeLimit` (bytes, 0 for none) is the
 // limit ulimit -f would set for it.
-Run runSim(const QString& dir, const QStringList& script, const QStringList& environment = {},
-           rlim_t fileSizeLimit = 0)
+Run runSim(const QString& dir, const QStringList& script, const QStringList& environment = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
     if (fileSizeLimit)
@@ -368,7 +367,8 @@ void TestStartup::aFileSizeLimitIsAnError()
     guitest::enterWorkDir(dir);
     const Run run = runSim(dir.path(), {"key F10"}, {}, 64 * 1024);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(!run.lines.isEmpty() && run.lines.first().contains("File too large: zinazin.bmp"), qPrintable(run.lines.join('\n')));
+    QVERIFY2(!run.lines.isEmpty() && run.lines.first().contains("File too large: zinazin.bmp"),
+             qPrintable(run.lines.join('\n')));
     for (const QString& name : workingFiles)
         QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
 }
@@ -397,8 +397,7 @@ void TestStartup::signalClosesLikeF10_data()
     QTest::newRow("SIGTERM during the music's box")
         << int(SIGTERM) << "stderr:no music:" << QStringList{"ZINTRA_SOUNDFONT=/none-such.sf2"} << 0 << closed;
     QTest::newRow("SIGTERM during the data file's box")
-        << int(SIGTERM) << "stderr:Data file not found" << QStringList{"no archive"} << 1
-        << QStringList{".zintra.lck"};
+        << int(SIGTERM) << "stderr:Data file not found" << QStringList{"no archive"} << 1 << QStringList{".zintra.lck"};
 }
 
 void TestStartup::signalClosesLikeF10()

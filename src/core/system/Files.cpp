@@ -217,8 +217,8 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
     }
     const QByteArray folder = folderOf(target);
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) +
-                           TemporaryMarker + "XXXXXX";
+    QByteArray temporary =
+        (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) + TemporaryMarker + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw IoError(systemError(errno), fileName);

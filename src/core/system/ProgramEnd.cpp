@@ -35,8 +35,7 @@ void endProgram(const QString& caption, const QString& text, bool beep)
             ~Reset() { ending = false; }
         } reset;
         seams().programEnd(caption, text, beep);
-    }
-    else if (endHandler())
+    } else if (endHandler())
         endHandler()(caption, text, beep);
     else
         reportError(caption + QStringLiteral(": ") + text);

@@ -8,6 +8,7 @@
 #include "core/codec/Settings.h"
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,10 +128,14 @@ void TestWorkingFolder::aFolderThatCannotBeLocked_data()
 {
     QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder under the lock's name") << "folder" << "Is a directory";
-    QTest::newRow("a link under the lock's name") << "link" << "Too many levels of symbolic links";
-    QTest::newRow("a FIFO under the lock's name") << "fifo" << "Not a regular file";
-    QTest::newRow("another copy holds it") << "held" << "";
+    QTest::newRow("a folder under the lock's name") << "folder"
+                                                    << "Is a directory";
+    QTest::newRow("a link under the lock's name") << "link"
+                                                  << "Too many levels of symbolic links";
+    QTest::newRow("a FIFO under the lock's name") << "fifo"
+                                                  << "Not a regular file";
+    QTest::newRow("another copy holds it") << "held"
+                                           << "";
 }
 
 void TestWorkingFolder::aFolderThatCannotBeLocked()
@@ -168,8 +173,9 @@ void TestWorkingFolder::aFolderThatCannotBeLocked()
     if (holder >= 0)
         ::close(holder);
     QVERIFY(QDir::setCurrent(back));
-    QCOMPARE(ended, reason.isEmpty() ? QStringLiteral("Zintra Classic is already running in this folder.")
-                                     : QStringLiteral("Zintra Classic cannot lock its folder (%1: .zintra.lck).").arg(reason));
+    QCOMPARE(ended,
+             reason.isEmpty() ? QStringLiteral("Zintra Classic is already running in this folder.")
+                              : QStringLiteral("Zintra Classic cannot lock its folder (%1: .zintra.lck).").arg(reason));
     QVERIFY(leftoverKept);
 }
 
@@ -184,6 +190,8 @@ void TestWorkingFolder::playerFolder_data()
                                            << "";
     QTest::newRow("already there, an old link elsewhere") << QByteArray("data/zintra-classic") << "old link"
                                                           << "";
+    QTest::newRow("the player's own archive there") << QByteArray("data/zintra-classic") << "own archive"
+                                                    << "";
     QTest::newRow("a non-UTF-8 name") << QByteArray("d\xe9j\xe0/zintra-classic") << ""
                                       << "";
     QTest::newRow("no folder named: HOME unset")
@@ -207,6 +215,10 @@ void TestWorkingFolder::playerFolder()
         QVERIFY(QFile(base.filePath("data")).open(QIODevice::WriteOnly));
     if (setup == "dangling data")
         QCOMPARE(::symlink("nowhere", (root + "/data").constData()), 0);
+    if (setup == "own archive") {
+        QVERIFY(QDir(base.path()).mkpath("data/zintra-classic"));
+        fixtures::writeFile(base.filePath("data/zintra-classic/zintra.dat"), "the player's own");
+    }
     if (setup == "old link") {
         QVERIFY(QDir(base.path()).mkpath("data/zintra-classic"));
         QCOMPARE(::symlink("/old/zintra.dat", (root + "/data/zintra-classic/zintra.dat").constData()), 0);
@@ -227,7 +239,13 @@ void TestWorkingFolder::playerFolder()
     if (error.isEmpty()) {
         QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
         QCOMPARE(current, QFileInfo(QFile::decodeName(root)).canonicalFilePath().toLocal8Bit() + '/' + folder);
-        QCOMPARE(linked, archive);
+        if (setup == "own archive") {
+            QVERIFY(linked.isEmpty());  // no link: the file stays
+            QCOMPARE(fixtures::readFile(base.filePath("data/zintra-classic/zintra.dat")),
+                     QByteArray("the player's own"));
+        } else {
+            QCOMPARE(linked, archive);
+        }
         return;
     }
     QVERIFY(failed);

@@ -125,9 +125,15 @@ void TestGameSound::opening_data()
         << true << "mpMidi" << opens
         << QStringList{"ZINTRA: Music disabled: The file is neither WAVE audio nor MIDI: damaged.|Sound effects play."}
         << true << false;
-    QTest::newRow("an effect that cannot be played: no sound at all")
-        << true << "mpTable" << opens.mid(0, 4)
-        << QStringList{"ZINTRA: Sound driver not found. Sound effects and music disabled."} << false << false;
+    // Only a missing sound device silences everything; an effect whose file
+    // is damaged is silent alone, and the box names the file.
+    QTest::newRow("an effect that cannot be played: that effect alone is off")
+        << true << "mpTable" << opens + QStringList{"mpMidi play"}
+        << QStringList{"tst_gamesound: The file is neither WAVE audio nor MIDI: damaged"} << true << true;
+    QTest::newRow("an effect whose file was not made: silent, told at its making")
+        << true << "mpTable unmade"
+        << QStringList{"mpMidi open", "mpDown open", "mpBoom open", "mpCong open", "mpLine open", "mpMidi play"}
+        << QStringList() << true << true;
 }
 
 void TestGameSound::opening()
@@ -139,9 +145,12 @@ void TestGameSound::opening()
     QFETCH(bool, ready);
     QFETCH(bool, progressShown);
     sound_->MusicOn = musicOn ? -1 : 0;
-    for (audio::MediaPlayer* p : {&sound_->mpMidi, &sound_->mpTable})
+    for (audio::MediaPlayer* p : {&sound_->mpMidi, &sound_->mpTable}) {
         if (p->name() == damaged)
             p->FileName = write("damaged", "not a sound");
+        if (p->name() + " unmade" == damaged)
+            p->FileName.clear();  // its extraction failed, and said so
+    }
     sound_->opened();
     sound_->started();
     QCOMPARE(ops_, operations);
@@ -234,9 +243,10 @@ void TestGameSound::nothingWithoutADevice()
 
 void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
 {
-    // The program closes (a signal) while the start-up box about the missing
-    // sound is open: nothing is played on the players that did not open.
-    sound_->mpTable.FileName = write("damaged", "not a sound");
+    // The program closes (a signal) while a start-up box about a sound is
+    // open: nothing is played on the players that did not open (mpBoom opens
+    // after mpDown).
+    sound_->mpDown.FileName = write("damaged", "not a sound");
     desktop::Seams seams = desktop::seams();
     seams.messageBox = [this](const desktop::MessageBoxInfo&) -> std::optional<desktop::MsgResult> {
         sound_->closing();
@@ -245,7 +255,6 @@ void TestGameSound::closingWhileTheNoSoundBoxIsOpen()
     desktop::ScopedSeams during(std::move(seams));
     sound_->opened();
     QVERIFY(!ops_.contains("mpBoom play"));
-    QCOMPARE(sound_->SoundReady, 0);
 }
 
 void TestGameSound::musicSwitch()
