@@ -81,6 +81,11 @@ int main(int argc, char** argv)
         application.emplace(argc, argv);
     }
     application->setQuitOnLastWindowClosed(true);
+    // The window class (WM_CLASS) is the desktop entry's name, by which shells
+    // tie the running game to its entry: its name, its icon, a pinned
+    // favourite lit. Set before the first window is made.
+    QCoreApplication::setApplicationName(version::AppId);
+    QGuiApplication::setDesktopFileName(version::AppId);
     desktop::onTerminationSignal(&*application, app::closeOnSignal);
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from
@@ -91,8 +96,6 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    // Lets desktops match the window to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(version::AppId);
     int code = 0;
     {
         app::Session session(*application);

@@ -7,8 +7,10 @@
 #include "desktop/Keys.h"
 #include "desktop/X11.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -97,6 +99,24 @@ void Application::setTitle(const QString& title)
     x11::setTitleProperties(mainForm_, title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
+void Application::setDisguised(bool disguised)
+{
+    if (!mainForm_ || disguised == !ownClass_.isEmpty())
+        return;
+    if (disguised) {
+        // A class no desktop entry claims: the shells show the window's own
+        // (disguised) title and icon instead of the program's name and icon.
+        ownClass_ = x11::windowClass(mainForm_);
+        if (ownClass_.isEmpty())
+            ownClass_ = QByteArrayLiteral("-");  // no X11: nothing to put back
+        x11::setWindowClass(mainForm_, QByteArray("document\0Document\0", 18));
+    } else {
+        if (ownClass_ != "-")
+            x11::setWindowClass(mainForm_, ownClass_);
+        ownClass_.clear();
+    }
+}
+
 void Application::setIcon(const QIcon& icon)
 {
     icon_ = icon;
@@ -165,8 +185,9 @@ void Application::minimize()
     if (minimized_)
         return;
     minimized_ = true;
+    // Every window of the game: its own, the message boxes and file dialogs.
     for (QWidget* w : topLevelWidgets())
-        if (w->isVisible() && qobject_cast<Form*>(w))
+        if (w->isVisible() && (qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
             w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
     if (onMinimize)
         runHandler(onMinimize);
@@ -222,12 +243,15 @@ bool Application::notify(QObject* receiver, QEvent* event)
             }
         }
         // Backspace is the boss key in every window of the game, not only in
-        // the main one; in an edit field it edits.
+        // the main one (its dialogs, message boxes and file dialogs too); in an
+        // edit field it edits.
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
             !qobject_cast<QLineEdit*>(receiver)) {
             auto* widget = qobject_cast<QWidget*>(receiver);
-            auto* form = widget ? qobject_cast<Form*>(widget->window()) : nullptr;
-            if (form && form != mainForm_) {
+            QWidget* window = widget ? widget->window() : nullptr;
+            if (window && window != mainForm_ &&
+                (qobject_cast<Form*>(window) || qobject_cast<QMessageBox*>(window) ||
+                 qobject_cast<QFileDialog*>(window))) {
                 minimize();
                 return true;
             }

@@ -25,6 +25,10 @@ public:
     void setTitle(const QString& title);
     QIcon icon() const { return icon_; }
     void setIcon(const QIcon& icon);
+    // While the boss key's disguise is on, the main window's class is one that
+    // no desktop entry claims, so that shells name and picture it by its own
+    // title and icon, not as the game; off, the game's own class is back.
+    void setDisguised(bool disguised);
 
     void setMainForm(Form* form);
     Form* mainForm() const { return mainForm_; }
@@ -52,6 +56,7 @@ private:
 
     Form* mainForm_ = nullptr;
     QIcon icon_;
+    QByteArray ownClass_;  // the window class while disguised; empty otherwise
     bool minimized_ = false;
     bool active_ = false;
     QString title_;

@@ -1,11 +1,15 @@
 #include "desktop/FileDialog.h"
 
 #include "core/system/CurrentDir.h"
+#include "desktop/Form.h"
 #include "desktop/Seams.h"
+#include "desktop/X11.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 
 namespace desktop {
 
@@ -45,6 +49,13 @@ std::optional<QString> OpenDialog::execute() const
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(defaultExtension);
+    // Transient for the window that opened it and off the task bar, as every
+    // dialog of the game.
+    dialog.winId();
+    if (QWindow* owner = ownerWindow())
+        dialog.windowHandle()->setTransientParent(owner);
+    x11::keepOffTaskbar(&dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] { x11::keepOffTaskbar(&dialog); });
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     guard.restore();  // a folder the game cannot return to is reported
     if (!accepted)

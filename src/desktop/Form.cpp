@@ -6,6 +6,7 @@
 #include "desktop/EventBoundary.h"
 #include "desktop/X11.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -114,6 +115,16 @@ QWindow* ownerWindow()
     QWidget* owner = !modalStack.empty() ? modalStack.back()
         : Application::instance()        ? Application::instance()->mainForm()
                                          : nullptr;
+    // During start-up the game window is not shown yet: a box then belongs to
+    // the window that is (the splash), not to a hidden window of Qt's.
+    if ((!owner || !owner->isVisible()) && modalStack.empty())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<Form*>(w) && w->isVisible()) {
+                owner = w;
+                break;
+            }
+    if (owner && !owner->windowHandle())
+        owner->winId();
     return owner ? owner->windowHandle() : nullptr;
 }
 
@@ -130,8 +141,11 @@ void Form::showModal()
     winId();
     if (QWindow* owner = ownerWindow(); owner && owner != windowHandle())
         windowHandle()->setTransientParent(owner);
+    // One task-bar entry for the game, whatever dialog is open.
+    x11::keepOffTaskbar(this);
     modalStack.push_back(this);
     show();
+    x11::keepOffTaskbar(this);
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();  // the offscreen platform (tests, the headless driver) has no stacking
     activateWindow();

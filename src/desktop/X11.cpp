@@ -80,6 +80,62 @@ void setTitleProperties(QWidget* window, const QString& title)
     xcb_flush(c);
 }
 
+QByteArray windowClass(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return {};
+    const auto cookie =
+        xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+void setWindowClass(QWidget* window, const QByteArray& instanceAndClass)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window || instanceAndClass.isEmpty())
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        std::uint32_t(instanceAndClass.size()), instanceAndClass.constData());
+    xcb_flush(c);
+}
+
+void keepOffTaskbar(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t w = xcb_window_t(window->winId());
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> skip{atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (!window->isVisible()) {
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, std::uint32_t(skip.size()),
+                            skip.data());
+        xcb_flush(c);
+        return;
+    }
+    // A mapped window's states are the window manager's: it is asked.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = state;
+    event.data.data32[0] = 1;  // add
+    event.data.data32[1] = skip[0];
+    event.data.data32[2] = skip[1];
+    event.data.data32[3] = 1;  // from a normal program
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
 bool requestDetectableAutoRepeat()
 {
     xcb_connection_t* c = connection();

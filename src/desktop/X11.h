@@ -6,6 +6,7 @@
 // name, held keys reported as presses alone. On any other window system these
 // do nothing.
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -22,6 +23,18 @@ void titleWithCloseOnly(QWidget* window);
 // Writes the title (and the icon's title) to the window's properties as
 // given, also when it is empty, where Qt would put the program's name.
 void setTitleProperties(QWidget* window, const QString& title);
+
+// Keeps a dialog or box off the task bar and the pager (_NET_WM_STATE_SKIP_
+// TASKBAR, _NET_WM_STATE_SKIP_PAGER), so that the game has one entry there
+// whatever it shows. Before the window is mapped the states are written for
+// the window manager to read; after, it is asked for them.
+void keepOffTaskbar(QWidget* window);
+
+// The window's class (WM_CLASS: instance name and class name, each ended by a
+// zero byte), as it is and as it is to be: shells tie a window to its
+// program's desktop entry by it. Empty on any other window system.
+QByteArray windowClass(QWidget* window);
+void setWindowClass(QWidget* window, const QByteArray& instanceAndClass);
 
 // Asks the X server (XKB) to report a held key as repeated presses alone, with
 // one release when the key really goes up, on Qt's own connection. Whether

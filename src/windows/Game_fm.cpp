@@ -490,6 +490,7 @@ void TfmGame::AppMinimize()
     if (!boss.BossEnabled)
         return;
     auto* app = desktop::Application::instance();
+    app->setDisguised(true);
     app->setTitle(boss.BossTitle);
     // A file that cannot be read or is not an icon leaves the icon as it was.
     // Read again only when another file is chosen or the file changed (its
@@ -511,6 +512,7 @@ void TfmGame::AppRestore()
     if (!fmBoss->options().BossEnabled)
         return;
     auto* app = desktop::Application::instance();
+    app->setDisguised(false);
     app->setTitle(version::ProgramTitle);
     const QString file = ExpandFile(content::member::Icon);
     const QIcon icon = desktop::readIconFile(file);

@@ -54,6 +54,15 @@ quit_game() {
 
 owner_of() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p'; }
 hex() { printf '0x%x' "$1"; }
+# A dialog or box: off the task bar and the pager, and not asking to stay
+# above other programs (its owner keeps it above the game).
+net_states() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed 's/^[^=]*= //'; }
+off_taskbar() {
+  local states
+  states=$(net_states "$1")
+  [[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* && $states != *_NET_WM_STATE_ABOVE* ]]
+}
+window_class() { xprop -id "$1" WM_CLASS | sed 's/^[^=]*= //'; }
 # The windows from bottom to top, as the window manager stacks them.
 stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,//g'; }
 # Whether window $1 is stacked above window $2 (their frames, as the window
@@ -89,6 +98,7 @@ open_dialog() {
   wait_for 10 newest || fail "$WM: the $name window did not open"
   wait_for 10 is_viewable "$DIALOG" || fail "$WM: the $name window is not shown"
   wait_for 10 above "$DIALOG" "$opener" || fail "$WM: the $name window is under the window that opened it (stacking: $(stacking))"
+  wait_for 5 off_taskbar "$DIALOG" || fail "$WM: the $name window is not off the task bar and pager ($(net_states "$DIALOG"))"
   sleep 0.3
   shot "$name"
 }
@@ -154,6 +164,15 @@ run_steps() {
   : >"$SHOTS/$WM-actions.txt"
   start_game
   shot game
+  # the class ties the running game to its desktop entry
+  [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_APP_ID\"" ] || fail "$WM: the game window's class is $(window_class "$GAME")"
+
+  # F7: the file dialog belongs to the game window and stays off the task bar
+  focus_game
+  xdotool key F7
+  open_dialog "Select file for play..." "$GAME" music-file-dialog
+  [ "$(owner_of "$DIALOG")" = "$(hex "$GAME")" ] || fail "$WM: the file dialog is transient for $(owner_of "$DIALOG"), not the game window"
+  close_dialog Escape
 
   # F6 with no table: the box over the table window, transient for it
   focus_game
@@ -213,6 +232,49 @@ run_steps() {
 
   tour
 
+  # Yes/No the same on every desktop: Escape keeps the table, Backspace in
+  # the box hides the game with it, Enter (Yes, the default) clears it
+  quit_game
+  python3 - <<'PY'
+import struct
+rows = []
+for n in range(10):
+    name = b"Row%d" % n
+    row = bytes([len(name)]) + name.ljust(23, b"\0") + struct.pack("<iii", 1000 - n, n, 1998 if n == 0 else 1)
+    rows.append(row)
+open("zintra.top", "wb").write(b"".join(rows))
+PY
+  cp zintra.top "$WORK/table-before"
+  start_game
+  focus_game
+  xdotool key F6
+  open_dialog "The table of records" "$GAME" table-to-clear
+  TABLE=$DIALOG
+  clear_button() {
+    local tx ty
+    read -r tx ty < <(window_position "$TABLE")
+    xdotool mousemove $((tx + 3 + 172)) $((ty + 27 + 236)) click 1
+  }
+  clear_button
+  open_dialog TOP10 "$TABLE" clear-question
+  [ "$(owner_of "$DIALOG")" = "$(hex "$TABLE")" ] || fail "$WM: the question is transient for $(owner_of "$DIALOG"), not the table window"
+  close_dialog Escape
+  cmp -s zintra.top "$WORK/table-before" || fail "$WM: Escape on \"Clear. Are You sure?\" cleared the table"
+  clear_button
+  open_dialog TOP10 "$TABLE" clear-question-again
+  xdotool windowactivate --sync "$DIALOG" 2>/dev/null || true
+  xdotool key BackSpace
+  wait_for 10 iconic "$GAME" || fail "$WM: Backspace in a message box did not hide the game"
+  xdotool windowactivate "$GAME" 2>/dev/null || xdotool windowmap "$GAME"
+  wait_for 10 normal "$GAME" || fail "$WM: the game did not come back after Backspace in the box"
+  wait_for 10 is_viewable "$DIALOG" || fail "$WM: the question did not come back with the game"
+  close_dialog Return
+  cmp -s zintra.top "$WORK/table-before" && fail "$WM: Enter on \"Clear. Are You sure?\" kept the table"
+  # its Ok button (Clear holds the focus now)
+  read -r tx ty < <(window_position "$TABLE")
+  xdotool mousemove $((tx + 3 + 68)) $((ty + 27 + 234)) click 1
+  wait_for 10 is_gone "$TABLE" || fail "$WM: the table stayed open"
+
   # the boss key with an empty disguise title (written into the settings by
   # the first quit): nothing on the task bar names the game
   quit_game
@@ -223,9 +285,14 @@ run_steps() {
   xdotool key BackSpace
   wait_for 10 iconic "$GAME" || fail "$WM: the boss key did not hide the game"
   [ "$(xprop -id "$GAME" _NET_WM_NAME | sed 's/^[^=]*= //')" = '" "' ] || fail "$WM: the disguise title is not blank"
+  # disguised, the window's class is no desktop entry's: shells name it by
+  # its own (disguised) title and icon
+  [ "$(window_class "$GAME")" = '"document", "Document"' ] || fail "$WM: the disguised window's class is $(window_class "$GAME")"
   shot disguised
   xdotool windowactivate "$GAME" 2>/dev/null || xdotool windowmap "$GAME"
   wait_for 10 normal "$GAME" || fail "$WM: the game did not come back from its disguise"
+  class_back() { [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_APP_ID\"" ]; }
+  wait_for 10 class_back || fail "$WM: the game's class did not come back after the disguise ($(window_class "$GAME"))"
   quit_game
   cd "$WORK"
 }

@@ -6,6 +6,7 @@
 
 #include "core/system/CurrentDir.h"
 #include "core/system/IoError.h"
+#include "desktop/MessageBox.h"
 #include "desktop/Seams.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
@@ -15,7 +16,12 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +70,8 @@ private slots:
     void filtersShownAsGiven();
     void defaultExtension();
     void aTypedNameThatDoesNotExistIsHandedBack();
+    void yesNoTheSameOnEveryDesktop_data();
+    void yesNoTheSameOnEveryDesktop();
 };
 
 void TestForms::geometry()
@@ -419,6 +427,70 @@ void TestForms::captionedBorderIsRaised()
     QCOMPARE(image.pixel(w / 2, h - 1), qRgb(0x40, 0x40, 0x40));
     QCOMPARE(image.pixel(w - 2, h / 2), pal.color(QPalette::Dark).rgb());
     QCOMPARE(image.pixel(1, h / 2), pal.color(QPalette::Light).rgb());
+}
+
+namespace {
+// A desktop theme's button order, as GNOME's or KDE's platform theme hands it
+// to Qt.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(int layout) : QProxyStyle(QStyleFactory::create("Windows")), layout_(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return layout_;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int layout_;
+};
+}  // namespace
+
+void TestForms::yesNoTheSameOnEveryDesktop_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("yes");
+    for (const auto& [name, layout] :
+         {std::pair{"GNOME", int(QDialogButtonBox::GnomeLayout)}, std::pair{"KDE", int(QDialogButtonBox::KdeLayout)},
+          std::pair{"Windows", int(QDialogButtonBox::WinLayout)}}) {
+        QTest::addRow("%s order, Enter answers Yes", name) << layout << int(Qt::Key_Return) << true;
+        QTest::addRow("%s order, Escape answers No", name) << layout << int(Qt::Key_Escape) << false;
+    }
+}
+
+void TestForms::yesNoTheSameOnEveryDesktop()
+{
+    // The game asks the same question everywhere: Yes then No, Yes the
+    // default, Escape for No, whatever order the desktop's theme prefers.
+    QFETCH(int, layout);
+    QFETCH(int, key);
+    QFETCH(bool, yes);
+    const QString before = QApplication::style()->name();  // the style object goes with setStyle
+    QApplication::setStyle(new ButtonLayoutStyle(layout));
+    QStringList order;
+    QString defaultButton;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QPushButton* b : buttons) {
+            order << b->text();
+            if (b->isDefault())
+                defaultButton = b->text();
+        }
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    const desktop::MsgResult answer = desktop::messageBox("Clear. Are You sure?", "TOP10", desktop::MsgButtons::YesNo);
+    QApplication::setStyle(QStyleFactory::create(before));
+    QCOMPARE(order, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(defaultButton, QStringLiteral("&Yes"));
+    QCOMPARE(answer, yes ? desktop::MsgResult::Yes : desktop::MsgResult::No);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestForms)
