@@ -70,10 +70,6 @@ int main(int argc, char** argv)
     desktop::catchTerminationSignals();
     if (!enoughOpenFiles() || !enoughAddressSpace())
         return 1;
-    // Connecting to the sound server takes a few milliseconds; it runs while
-    // the windows are made, and the game window takes the device (or its
-    // absence) when it opens its sounds.
-    audio::AudioEngine::instance().openEarly();
     std::optional<desktop::Application> application;
     desktop::prepareDesktopEnvironment();
     {
@@ -87,6 +83,12 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(version::AppId);
     QGuiApplication::setDesktopFileName(version::AppId);
     desktop::onTerminationSignal(&*application, app::closeOnSignal);
+    // Connecting to the sound server takes a few milliseconds; it runs while
+    // the windows are made, and the game window takes the device (or its
+    // absence) when it opens its sounds. It starts only now: the environment
+    // and the locale are set (the application object sets the locale), and
+    // setenv or setlocale beside a thread that reads them is not safe.
+    audio::AudioEngine::instance().openEarly();
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from
     // the desktop's menu, and on standard error.

@@ -15,6 +15,9 @@
 
 namespace audio {
 
+// The SDL devices open now: one at the most.
+static std::atomic<int> devicesOpen{0};
+
 AudioEngine& AudioEngine::instance()
 {
     static AudioEngine engine;
@@ -46,6 +49,7 @@ void AudioEngine::closeDevice()
     if (!device_)
         return;
     SDL_CloseAudioDevice(device_);
+    --devicesOpen;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;
 }
@@ -97,7 +101,10 @@ std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, in
     want.callback = callback;
     want.userdata = engine;
     SDL_AudioSpec have{};
-    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device)
+        ++devicesOpen;
+    return device;
 }
 
 // Initialises SDL's audio and opens the output device, started; the device, or
@@ -122,6 +129,11 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
 
 }  // namespace
 
+int AudioEngine::openDeviceCount()
+{
+    return devicesOpen;
+}
+
 void AudioEngine::openEarly()
 {
     if (device_ || opening_.valid())
@@ -133,6 +145,16 @@ void AudioEngine::ensureOpen()
 {
     if (device_)
         return;
+    if (idleClosed_) {
+        // Closed by silence: opened again the one way there is, so that the
+        // device is one device (a fresh open here would leave it marked as
+        // closed, and the next play would open a second one beside it).
+        wake();
+        if (!device_)
+            throw SoundDeviceError(QStringLiteral("The sound device cannot be opened again"),
+                                   QStringLiteral("audio device"));
+        return;
+    }
     const auto [device, error] = opening_.valid() ? opening_.get() : openOutput(this, &AudioEngine::callback);
     if (!device)
         throw SoundDeviceError(error, QStringLiteral("audio device"));
@@ -174,6 +196,7 @@ void AudioEngine::closeIfIdle()
     }
     // SDL's audio subsystem stays initialised: opening again is quick.
     SDL_CloseAudioDevice(device_);
+    --devicesOpen;
     device_ = 0;
     idleClosed_ = true;
     closeAsked_ = false;

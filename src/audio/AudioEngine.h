@@ -86,6 +86,8 @@ public:
     void wake();
     // Whether the device is open now (closed by silence or not yet opened).
     bool deviceOpen() const { return device_ != 0; }
+    // How many output devices are open now: never more than one.
+    static int openDeviceCount();
     // The sound backends SDL is to try, in order: PipeWire's own where PipeWire
     // runs (its socket is there), then PulseAudio, then ALSA. SDL alone would
     // take its PulseAudio backend first, which through PipeWire's PulseAudio

@@ -12,12 +12,12 @@ std::shared_ptr<Voice> makeVoice(const QString& fileName)
 {
     if (fileName.isEmpty())
         throw sys::IoError(QStringLiteral("No file name given"), fileName);
-    // Music is read no further than a piece can be long: a huge file would
-    // take the synthesizer seconds and hundreds of megabytes to take in.
-    const bool midi = sys::readFileHead(fileName, 4) == "MThd";
-    const QByteArray bytes = midi ? sys::readFileHead(fileName, MaxMidiFileSize + 1) : sys::readWholeFile(fileName);
-    if (midi && bytes.size() > MaxMidiFileSize)
-        throw sys::IoError(QStringLiteral("The MIDI file is too large to play (over %1 MB)").arg(MaxMidiFileSize >> 20),
+    // A file is read no further than a sound can be long, whatever it holds:
+    // a huge file would take seconds and gigabytes to read on the UI thread,
+    // and the synthesizer as long again to take in.
+    const QByteArray bytes = sys::readFileHead(fileName, MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        throw sys::IoError(QStringLiteral("The file is too large to play (over %1 MB)").arg(MaxFileSize >> 20),
                            fileName);
     if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE")
         return makeWavVoice(fileName, bytes);

@@ -209,10 +209,14 @@ void TestSound::musicChoice_data()
     QTest::newRow("128 tracks are refused")
         << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
         << QStringList{guitest::errorBoxLine("The MIDI file has more than 127 tracks")} << true << false;
-    // A piece is rarely over a megabyte: one over four is refused before it is read whole.
+    // A piece is rarely over a megabyte: a file over four, of any kind, is
+    // refused before it is read whole.
     QTest::newRow("a MIDI file over 4 MB")
         << "huge.mid" << fixtures::midiFile(1, 96, {note.repeated(600000)})
-        << QStringList{guitest::errorBoxLine("The MIDI file is too large to play (over 4 MB)")} << true << false;
+        << QStringList{guitest::errorBoxLine("The file is too large to play (over 4 MB)")} << true << false;
+    QTest::newRow("a file over 4 MB that is no MIDI")
+        << "huge.txt" << QByteArray(5 * 1024 * 1024, 'x')
+        << QStringList{guitest::errorBoxLine("The file is too large to play (over 4 MB)")} << true << false;
     // Opened as it comes, a FIFO without a writer would hang the game for good.
     QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
                             << QStringList{guitest::errorBoxLine("Not a regular file")} << true << false;

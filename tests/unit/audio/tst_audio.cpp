@@ -210,6 +210,20 @@ void TestAudio::silenceClosesTheDevice()
     QVERIFY(music.position() > 0);
     music.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
+
+    // Another piece chosen while the device is closed by silence (F7 after
+    // the tune ended): the open and the play that follows use one device,
+    // where a second beside it would play the voices twice on two threads.
+    QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
+    music.close();
+    music.open();
+    QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);
+    music.play();
+    QVERIFY(engine.deviceOpen());
+    QCOMPARE(audio::AudioEngine::openDeviceCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(music.position() > 0, 10000);
+    music.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
     line.close();
     music.close();
 }
