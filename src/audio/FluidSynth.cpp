@@ -33,6 +33,12 @@ const Fluid* fluid()
         }
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             api.fluid_set_log_function(level, nullptr, nullptr);
+        // The synthesizer renders into our mixer and needs none of its own
+        // audio drivers. Registered, their settings (made by every
+        // new_fluid_settings) would ask SDL for its devices from the loading
+        // thread, while SDL's own threads open, close and watch them.
+        const char* noDrivers[] = {nullptr};
+        api.fluid_audio_driver_register(noDrivers);
         return &api;
     }();
     return loaded;

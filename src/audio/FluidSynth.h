@@ -17,6 +17,7 @@ namespace audio {
 struct Fluid {
 #define ZINTRA_FLUID_FUNCTIONS(X)                                                                                      \
     X(fluid_set_log_function)                                                                                          \
+    X(fluid_audio_driver_register)                                                                                     \
     X(new_fluid_settings)                                                                                              \
     X(delete_fluid_settings)                                                                                           \
     X(fluid_settings_setnum)                                                                                           \
