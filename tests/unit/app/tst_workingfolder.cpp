@@ -20,6 +20,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The seams under which the program's ending is recorded in `ended` and
+// thrown as an error, instead of ending the test.
+sys::Seams endingRecordedIn(QString& ended)
+{
+    sys::Seams seams;
+    seams.programEnd = [&ended](const QString&, const QString& text, bool) {
+        ended = text;
+        throw sys::IoError(text, QString());
+    };
+    return seams;
+}
+
+}  // namespace
+
 class TestWorkingFolder : public QObject {
     Q_OBJECT
 private slots:
@@ -55,12 +71,8 @@ void TestWorkingFolder::anyFolderName()
         return ::lstat(name, &st) == 0;
     };
 
-    sys::Seams seams;
     QString ended;
-    seams.programEnd = [&ended](const QString&, const QString& text, bool) {
-        ended = text;
-        throw sys::IoError(text, QString());
-    };
+    sys::Seams seams = endingRecordedIn(ended);
     sys::ScopedSeams scope(std::move(seams));
 
     // A leftover of a killed run goes; the lock holds the folder.
@@ -159,12 +171,8 @@ void TestWorkingFolder::aFolderThatCannotBeLocked()
         holder = ::open(".zintra.lck", O_RDWR | O_CREAT, 0644);
         QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
     }
-    sys::Seams seams;
     QString ended;
-    seams.programEnd = [&ended](const QString&, const QString& text, bool) {
-        ended = text;
-        throw sys::IoError(text, QString());
-    };
+    sys::Seams seams = endingRecordedIn(ended);
     {
         sys::ScopedSeams scope(std::move(seams));
         QVERIFY_THROWS_EXCEPTION(sys::IoError, app::claimFolder());
