@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 
 namespace audio {
@@ -42,6 +43,9 @@ void AudioEngine::inBackground(std::function<void()> job)
 
 void AudioEngine::closeDevice()
 {
+    if (watch_)
+        watch_->stop();
+    lost_ = false;  // SDL's audio is shut down already
     if (idleClosed_) {
         idleClosed_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -145,7 +149,7 @@ void AudioEngine::ensureOpen()
 {
     if (device_)
         return;
-    if (idleClosed_) {
+    if (idleClosed_ || lost_) {
         // Closed by silence: opened again the one way there is, so that the
         // device is one device (a fresh open here would leave it marked as
         // closed, and the next play would open a second one beside it).
@@ -159,28 +163,85 @@ void AudioEngine::ensureOpen()
     if (!device)
         throw SoundDeviceError(error, QStringLiteral("audio device"));
     lastSoundMs_ = nowMs();
+    lastCallbackMs_ = nowMs();
     closeAsked_ = false;
     device_ = device;
+    startWatching();
 }
 
 void AudioEngine::wake()
 {
-    if (!idleClosed_)
+    if (!idleClosed_ && !lost_)
         return;
     lastSoundMs_ = nowMs();
-    const SDL_AudioDeviceID device = openDevice(this, &AudioEngine::callback);
+    // After silence SDL's audio is still there; after a lost server it starts
+    // anew, with a new connection.
+    SDL_AudioDeviceID device = 0;
+    QString error;
+    if (lost_) {
+        std::tie(device, error) = openOutput(this, &AudioEngine::callback);
+    } else {
+        device = openDevice(this, &AudioEngine::callback);
+        if (!device)
+            error = QString::fromUtf8(SDL_GetError());
+    }
     if (!device) {
         // The sound server went away meanwhile: the game goes on silently and
         // tries again at the next sound.
         if (!std::exchange(reopenFailed_, true))
-            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") +
-                             QString::fromUtf8(SDL_GetError()));
+            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + error);
         return;
     }
     reopenFailed_ = false;
     idleClosed_ = false;
+    lost_ = false;
+    lastCallbackMs_ = nowMs();
     device_ = device;
     SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+    startWatching();
+}
+
+void AudioEngine::startWatching()
+{
+    if (!QCoreApplication::instance())
+        return;  // a tool without an event loop
+    if (!watch_) {
+        watch_ = new QTimer(QCoreApplication::instance());
+        watch_->setInterval(500);
+        // Nothing the watch does throws, so it needs no event boundary.
+        watch_->callOnTimeout([this] { watchDevice(); });
+    }
+    if (!watch_->isActive())
+        watch_->start();
+}
+
+void AudioEngine::watchDevice()
+{
+    // Two seconds without a call of the callback are twenty periods and more.
+    constexpr std::int64_t SilentCallbackMs = 2000;
+    if (device_ &&
+        (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED ||
+         (!paused_ && nowMs() - lastCallbackMs_ > SilentCallbackMs))) {
+        // The sound server went away (killed, restarted): SDL runs the device
+        // on as silence but will never play it again. It is closed, and SDL's
+        // audio with it, so that the next open connects anew.
+        SDL_CloseAudioDevice(device_);
+        --devicesOpen;
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        lost_ = true;
+        reopenFailed_ = false;
+        if (!std::exchange(lostReported_, true))
+            sys::reportError(
+                QStringLiteral("the sound device was lost; it is opened again when the sound server is back"));
+    }
+    // Music that should play comes back as soon as the server does; an
+    // effect opens the device again itself.
+    const bool sounding = lost_ && anySounding();  // no device: no audio thread to race
+    if (sounding)
+        wake();
+    if (!device_ && !(lost_ && sounding) && watch_)
+        watch_->stop();
 }
 
 void AudioEngine::closeIfIdle()
@@ -253,6 +314,7 @@ bool AudioEngine::anySounding() const
 void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
 {
     auto* engine = static_cast<AudioEngine*>(self);
+    engine->lastCallbackMs_ = nowMs();
     engine->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
     const std::int64_t now = nowMs();
     if (engine->anySounding() || engine->lastSoundMs_ == 0) {

@@ -8,7 +8,7 @@
 // includes SDL or FluidSynth.
 //
 // Who touches what:
-// - device_, paused_, idleClosed_, reopenFailed_, opening_: the UI thread
+// - device_, paused_, idleClosed_, lost_, reopenFailed_, opening_, watch_: the UI thread
 //   (the thread that opens players), only. The audio thread never reads them;
 //   Lock reads device_ on the UI thread.
 // - voices_: changed by the UI thread under Lock (SDL's lock of the device,
@@ -26,6 +26,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -111,6 +113,8 @@ private:
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
     void closeIfIdle();
+    void watchDevice();
+    void startWatching();
     // Whether any voice sounds (see Voice::sounding); under the lock or on
     // the audio thread.
     bool anySounding() const;
@@ -118,11 +122,21 @@ private:
     std::uint32_t device_ = 0;
     bool paused_ = false;
     bool idleClosed_ = false;  // closed by silence: wake() opens it again
+    // Closed because its sound server went away, with SDL's audio shut down:
+    // wake() starts both again, at once while something should sound.
+    bool lost_ = false;
+    bool lostReported_ = false;  // told once on standard error
+    // While a device is open (or lost with something to sound), looks twice a
+    // second whether SDL still has it. Owned by the application object.
+    QPointer<QTimer> watch_;
     bool reopenFailed_ = false;  // told once on standard error
     // The audio thread's clock of silence, and whether it has asked the UI
     // thread to close the device.
     std::atomic<std::int64_t> lastSoundMs_{0};
     std::atomic<bool> closeAsked_{false};
+    // When the audio thread last ran the callback: a device whose server went
+    // away may simply stop being called.
+    std::atomic<std::int64_t> lastCallbackMs_{0};
     std::future<std::pair<std::uint32_t, QString>> opening_;
     std::vector<std::shared_ptr<Voice>> voices_;
     // Last, so that it stops first: its jobs work on the voices.
