@@ -35,15 +35,18 @@ void pause(int ms)
 }
 
 // Milliseconds from play() until the effect's position moves, polled every
-// quarter millisecond.
+// quarter millisecond. The events run meanwhile: a device closed by silence is
+// opened on a thread of its own and taken on this one.
 double startLatency(audio::MediaPlayer& effect)
 {
     effect.rewind();
     QElapsedTimer t;
     t.start();
     effect.play();
-    while (effect.position() == 0 && t.nsecsElapsed() < 2'000'000'000)
+    while (effect.position() == 0 && t.nsecsElapsed() < 2'000'000'000) {
+        QCoreApplication::processEvents();
         QThread::usleep(250);
+    }
     return double(t.nsecsElapsed()) / 1e6;
 }
 

@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 
+#include "audio/Seams.h"
 #include "audio/Voices.h"
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
@@ -9,9 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
-#include <tuple>
 #include <utility>
 
 namespace audio {
@@ -25,14 +29,25 @@ AudioEngine& AudioEngine::instance()
     return engine;
 }
 
+// One open in flight: its answer, handed from the opening thread to the UI
+// thread. An open abandoned before it answered (the device closed meanwhile)
+// cleans up after itself when it does.
+struct AudioEngine::PendingOpen {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;
+    bool releaseHeld = false;  // abandoned holding the engine's reference on SDL's audio
+    bool told = false;  // its missed deadline was told: its failure is not told again
+    std::uint32_t device = 0;
+    QString error;
+};
+
 AudioEngine::~AudioEngine()
 {
     // The device's thread must stop before the voices go; the background
     // thread (jobs_, destroyed first) finishes the job it is on, and the rest
     // are dropped.
-    if (opening_.valid()) {
-        device_ = opening_.get().first;
-    }
     closeDevice();
 }
 
@@ -45,17 +60,30 @@ void AudioEngine::closeDevice()
 {
     if (watch_)
         watch_->stop();
-    lost_ = false;  // SDL's audio is shut down already
-    if (idleClosed_) {
-        idleClosed_ = false;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (state_ == State::Opening) {
+        std::unique_lock lock(pending_->mutex);
+        if (!pending_->done) {
+            // Still waiting for the server: the opening thread closes what it
+            // gets, and lets go of SDL's audio, whenever it answers.
+            pending_->abandoned = true;
+            pending_->releaseHeld = std::exchange(heldForReopen_, false);
+        } else if (pending_->device) {
+            SDL_CloseAudioDevice(pending_->device);
+            --devicesOpen;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        lock.unlock();
+        pending_.reset();
     }
-    if (!device_)
-        return;
-    SDL_CloseAudioDevice(device_);
-    --devicesOpen;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
+    if (state_ == State::Open) {
+        SDL_CloseAudioDevice(device_);
+        --devicesOpen;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = 0;
+    }
+    if (std::exchange(heldForReopen_, false))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state_ = State::Closed;  // a lost device's SDL audio is shut down already
 }
 
 void AudioEngine::reportBackgroundFailure()
@@ -93,8 +121,8 @@ std::int64_t nowMs()
         .count();
 }
 
-// Opens the output device of SDL's initialised audio, started; the device, or
-// 0 (SDL_GetError says why).
+// Opens the output device of SDL's initialised audio, paused (as SDL opens
+// every device); the device, or 0 (SDL_GetError says why).
 std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, int))
 {
     SDL_AudioSpec want{};
@@ -111,8 +139,8 @@ std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, in
     return device;
 }
 
-// Initialises SDL's audio and opens the output device, started; the device, or
-// nothing and SDL's error text.
+// Initialises SDL's audio (one more reference, when it runs already) and opens
+// the output device, paused; the device, or nothing and SDL's error text.
 std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
 {
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
@@ -127,7 +155,6 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return {0, error};
     }
-    SDL_PauseAudioDevice(device, 0);
     return {device, QString()};
 }
 
@@ -140,65 +167,150 @@ int AudioEngine::openDeviceCount()
 
 void AudioEngine::openEarly()
 {
-    if (device_ || opening_.valid())
+    if (state_ == State::Closed)
+        startOpening();
+}
+
+void AudioEngine::startOpening()
+{
+    openingFrom_ = state_;
+    state_ = State::Opening;
+    auto pending = std::make_shared<PendingOpen>();
+    pending_ = pending;
+    std::thread([pending, this, held = seams().deviceOpening] {
+        if (held)
+            held();
+        const auto [device, error] = openOutput(this, &AudioEngine::callback);
+        std::unique_lock lock(pending->mutex);
+        if (pending->abandoned) {
+            lock.unlock();
+            if (device) {
+                SDL_CloseAudioDevice(device);
+                --devicesOpen;
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+            if (pending->releaseHeld)
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        pending->device = device;
+        pending->error = error;
+        pending->done = true;
+        pending->answered.notify_all();
+        lock.unlock();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [] {
+                    AudioEngine& engine = AudioEngine::instance();
+                    if (const std::optional<QString> failure = engine.takeAnswer(); failure && engine.onDeviceFailure)
+                        engine.onDeviceFailure(*failure);
+                },
+                Qt::QueuedConnection);
+    }).detach();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(OpenDeadlineMs, app, [this, weak = std::weak_ptr<PendingOpen>(pending)] {
+            if (const std::shared_ptr<PendingOpen> p = weak.lock(); p && p == pending_)
+                openMissedDeadline(p);
+        });
+}
+
+std::optional<QString> AudioEngine::takeAnswer()
+{
+    if (state_ != State::Opening)
+        return std::nullopt;
+    std::uint32_t device = 0;
+    QString error;
+    bool told = false;
+    {
+        std::lock_guard lock(pending_->mutex);
+        if (!pending_->done)
+            return std::nullopt;
+        device = pending_->device;
+        error = pending_->error;
+        told = pending_->told;
+    }
+    pending_.reset();
+    if (device) {
+        // The device holds its own reference on SDL's audio now.
+        if (std::exchange(heldForReopen_, false))
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        state_ = State::Open;
+        device_ = device;
+        everOpened_ = true;
+        reopenFailed_ = false;
+        lastSoundMs_ = nowMs();
+        lastCallbackMs_ = nowMs();
+        closeAsked_ = false;
+        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+        startWatching();
+        return std::nullopt;
+    }
+    state_ = openingFrom_;
+    if (state_ == State::Lost)
+        startWatching();  // tried again while music should sound
+    if (!everOpened_)
+        return told ? std::nullopt : std::optional<QString>(error);
+    // The sound server went away meanwhile: the game goes on silently and
+    // tries again at the next sound.
+    if (!std::exchange(reopenFailed_, true))
+        sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + error);
+    return std::nullopt;
+}
+
+void AudioEngine::openMissedDeadline(const std::shared_ptr<PendingOpen>& pending)
+{
+    {
+        std::lock_guard lock(pending->mutex);
+        if (pending->done)
+            return;  // answered: the answer is on its way to the UI thread
+        pending->told = true;
+    }
+    // It stays in flight: a server that answers late (its session manager
+    // started) still gives the game its sound, and no second open starts
+    // beside it.
+    const QString reason = QStringLiteral("the sound server did not answer in %1 seconds").arg(OpenDeadlineMs / 1000);
+    if (!everOpened_) {
+        if (onDeviceFailure)
+            onDeviceFailure(reason);
+    } else if (!std::exchange(reopenFailed_, true)) {
+        sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + reason);
+    }
+}
+
+void AudioEngine::awaitAnswerWithoutEventLoop()
+{
+    if (state_ != State::Opening || QCoreApplication::instance())
         return;
-    opening_ = std::async(std::launch::async, openOutput, this, &AudioEngine::callback);
+    std::unique_lock lock(pending_->mutex);
+    pending_->answered.wait(lock, [this] { return pending_->done; });
 }
 
 void AudioEngine::ensureOpen()
 {
-    if (device_)
+    switch (state_) {
+    case State::Open:
         return;
-    if (idleClosed_ || lost_) {
-        // Closed by silence: opened again the one way there is, so that the
-        // device is one device (a fresh open here would leave it marked as
-        // closed, and the next play would open a second one beside it).
-        wake();
-        if (!device_)
-            throw SoundDeviceError(QStringLiteral("The sound device cannot be opened again"),
-                                   QStringLiteral("audio device"));
-        return;
+    case State::Opening:
+        break;
+    case State::Closed:
+    case State::IdleClosed:
+    case State::Lost:
+        startOpening();
+        break;
     }
-    const auto [device, error] = opening_.valid() ? opening_.get() : openOutput(this, &AudioEngine::callback);
-    if (!device)
-        throw SoundDeviceError(error, QStringLiteral("audio device"));
-    lastSoundMs_ = nowMs();
-    lastCallbackMs_ = nowMs();
-    closeAsked_ = false;
-    device_ = device;
-    startWatching();
+    awaitAnswerWithoutEventLoop();
+    if (const std::optional<QString> failure = takeAnswer())
+        throw SoundDeviceError(*failure, QStringLiteral("audio device"));
 }
 
 void AudioEngine::wake()
 {
-    if (!idleClosed_ && !lost_)
-        return;
-    lastSoundMs_ = nowMs();
-    // After silence SDL's audio is still there; after a lost server it starts
-    // anew, with a new connection.
-    SDL_AudioDeviceID device = 0;
-    QString error;
-    if (lost_) {
-        std::tie(device, error) = openOutput(this, &AudioEngine::callback);
-    } else {
-        device = openDevice(this, &AudioEngine::callback);
-        if (!device)
-            error = QString::fromUtf8(SDL_GetError());
-    }
-    if (!device) {
-        // The sound server went away meanwhile: the game goes on silently and
-        // tries again at the next sound.
-        if (!std::exchange(reopenFailed_, true))
-            sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + error);
-        return;
-    }
-    reopenFailed_ = false;
-    idleClosed_ = false;
-    lost_ = false;
-    lastCallbackMs_ = nowMs();
-    device_ = device;
-    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
-    startWatching();
+    if (state_ == State::IdleClosed || state_ == State::Lost)
+        startOpening();
+    awaitAnswerWithoutEventLoop();
+    if (const std::optional<QString> failure = takeAnswer(); failure && onDeviceFailure)
+        onDeviceFailure(*failure);
 }
 
 void AudioEngine::startWatching()
@@ -219,7 +331,7 @@ void AudioEngine::watchDevice()
 {
     // Two seconds without a call of the callback are twenty periods and more.
     constexpr std::int64_t SilentCallbackMs = 2000;
-    if (device_ &&
+    if (state_ == State::Open &&
         (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED ||
          (!paused_ && nowMs() - lastCallbackMs_ > SilentCallbackMs))) {
         // The sound server went away (killed, restarted): SDL runs the device
@@ -229,7 +341,7 @@ void AudioEngine::watchDevice()
         --devicesOpen;
         device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        lost_ = true;
+        state_ = State::Lost;
         reopenFailed_ = false;
         if (!std::exchange(lostReported_, true))
             sys::reportError(
@@ -237,17 +349,17 @@ void AudioEngine::watchDevice()
     }
     // Music that should play comes back as soon as the server does; an
     // effect opens the device again itself.
-    const bool sounding = lost_ && anySounding();  // no device: no audio thread to race
+    const bool sounding = state_ == State::Lost && anySounding();  // no device: no audio thread to race
     if (sounding)
-        wake();
-    if (!device_ && !(lost_ && sounding) && watch_)
+        startOpening();
+    if (state_ != State::Open && !sounding && watch_)
         watch_->stop();
 }
 
 void AudioEngine::closeIfIdle()
 {
-    if (!device_)
-        return;  // opened early and not yet taken: asked again once it is
+    if (state_ != State::Open)
+        return;
     {
         Lock lock;
         if (anySounding()) {
@@ -255,11 +367,13 @@ void AudioEngine::closeIfIdle()
             return;  // something was asked to play meanwhile
         }
     }
-    // SDL's audio subsystem stays initialised: opening again is quick.
+    // The device's reference keeps SDL's audio initialised: opening again is
+    // quick.
     SDL_CloseAudioDevice(device_);
     --devicesOpen;
     device_ = 0;
-    idleClosed_ = true;
+    heldForReopen_ = true;
+    state_ = State::IdleClosed;
     closeAsked_ = false;
 }
 

@@ -7,17 +7,32 @@
 // slow work runs on BackgroundJobs. The audio folder is the only place that
 // includes SDL or FluidSynth.
 //
+// The device's life, all on the UI thread (the thread that opens players):
+//
+//   Closed --open--> Opening --answer--> Open --silence--> IdleClosed
+//   Open --server gone--> Lost;  IdleClosed, Lost --next sound--> Opening
+//   Opening --no answer / error--> back where it came from, tried again at
+//   the next sound
+//
+// Every open runs on a thread of its own: a sound server that does not answer
+// (PipeWire without its session manager waits forever) must not hold up the
+// game. Until the answer is taken the game plays silently; there is one open
+// in flight and one device at the most.
+//
 // Who touches what:
-// - device_, paused_, idleClosed_, lost_, reopenFailed_, opening_, watch_: the UI thread
-//   (the thread that opens players), only. The audio thread never reads them;
-//   Lock reads device_ on the UI thread.
+// - state_, device_, paused_, heldForReopen_, pending_, reported flags,
+//   watch_: the UI thread only. The audio thread never reads them; Lock
+//   reads device_ on the UI thread.
+// - a pending open's result: its opening thread and the UI thread, under the
+//   PendingOpen's mutex.
 // - voices_: changed by the UI thread under Lock (SDL's lock of the device,
 //   when one is open); read by the audio thread in the callback, which SDL
-//   runs under that same lock. With no device open no audio thread runs.
+//   runs under that same lock. A device being opened is paused (SDL opens
+//   them so) until the UI thread takes it, so its callback does not run.
 // - each voice's own state: see Voice (audio thread under the lock; UI thread
 //   under Lock; its background preparation through its own atomics).
-// - lastSoundMs_, closeAsked_: atomics, written by the audio thread, and
-//   reset by the UI thread when it opens the device.
+// - lastSoundMs_, closeAsked_, lastCallbackMs_: atomics, written by the
+//   audio thread, and reset by the UI thread when it takes a device.
 // - jobs_: BackgroundJobs, any thread may post.
 
 #include "audio/BackgroundJobs.h"
@@ -31,8 +46,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace audio {
@@ -53,13 +68,21 @@ class AudioEngine {
 public:
     static AudioEngine& instance();
 
-    // Opens the output device on first use; throws sys::IoError with the device's
-    // error text when there is none.
+    // Starts opening the output device when none is open or being opened, and
+    // takes an answer that is there. Throws SoundDeviceError with the
+    // device's error text when the first open has failed already. With an
+    // event loop it never waits: the answer is taken when it comes, and a
+    // failure or no answer within OpenDeadlineMs goes to onDeviceFailure (the
+    // first open) or standard error (opening again). A tool without an event
+    // loop waits for the answer.
     void ensureOpen();
-    // Starts opening the device on a thread of its own, so that connecting to
-    // the sound server overlaps the program's start-up; the first use takes
-    // the result (and reports a missing device) as ensureOpen does.
+    // Starts opening the device early, so that connecting to the sound server
+    // overlaps the program's start-up.
     void openEarly();
+    static constexpr int OpenDeadlineMs = 4000;
+    // Runs on the UI thread when the device could not be opened the first
+    // time (an error, or no answer in time), with the reason.
+    std::function<void(const QString&)> onDeviceFailure;
     // Builds a voice for the file's content (WAVE or MIDI) and adds it to the mix.
     std::shared_ptr<Voice> openVoice(const QString& fileName);
     void closeVoice(const std::shared_ptr<Voice>& voice);
@@ -82,12 +105,15 @@ public:
     void closeDevice();
     // Silence costs the sound server as much as sound: once no voice has
     // sounded for IdleCloseMs, the device is closed (on the UI thread), and
-    // the next play() opens it again before it starts. Nothing to do when
-    // the device is open.
+    // the next play() starts opening it again; the sound starts when it is
+    // open. Nothing to do when the device is open or being opened.
     static constexpr int IdleCloseMs = 2000;
     void wake();
-    // Whether the device is open now (closed by silence or not yet opened).
+    // Whether the device is open now (closed by silence, lost, or not yet
+    // opened or taken).
     bool deviceOpen() const { return device_ != 0; }
+    // Whether an open is in flight.
+    bool deviceOpening() const { return state_ == State::Opening; }
     // How many output devices are open now: never more than one.
     static int openDeviceCount();
     // The sound backends SDL is to try, in order: PipeWire's own where PipeWire
@@ -109,9 +135,22 @@ public:
     ~AudioEngine();
 
 private:
+    enum class State { Closed, Opening, Open, IdleClosed, Lost };
+    struct PendingOpen;
+
     AudioEngine() = default;
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
+    // Starts an open on its own thread; from Lost or Closed it starts SDL's
+    // audio first.
+    void startOpening();
+    // Takes the pending open's answer when it is there: the device becomes
+    // ours, or the failure is reported and the state goes back.
+    // Returns the first open's failure when it is to be told now.
+    std::optional<QString> takeAnswer();
+    // Without an event loop to deliver the answer, waits for it.
+    void awaitAnswerWithoutEventLoop();
+    void openMissedDeadline(const std::shared_ptr<PendingOpen>& pending);
     void closeIfIdle();
     void watchDevice();
     void startWatching();
@@ -119,17 +158,20 @@ private:
     // the audio thread.
     bool anySounding() const;
 
+    State state_ = State::Closed;
+    State openingFrom_ = State::Closed;  // where a failed open goes back to
     std::uint32_t device_ = 0;
     bool paused_ = false;
-    bool idleClosed_ = false;  // closed by silence: wake() opens it again
-    // Closed because its sound server went away, with SDL's audio shut down:
-    // wake() starts both again, at once while something should sound.
-    bool lost_ = false;
+    bool everOpened_ = false;
+    // While closed by silence (and opening from there) the engine holds a
+    // reference on SDL's audio, so that opening again is quick.
+    bool heldForReopen_ = false;
     bool lostReported_ = false;  // told once on standard error
+    bool reopenFailed_ = false;  // told once on standard error
+    std::shared_ptr<PendingOpen> pending_;
     // While a device is open (or lost with something to sound), looks twice a
     // second whether SDL still has it. Owned by the application object.
     QPointer<QTimer> watch_;
-    bool reopenFailed_ = false;  // told once on standard error
     // The audio thread's clock of silence, and whether it has asked the UI
     // thread to close the device.
     std::atomic<std::int64_t> lastSoundMs_{0};
@@ -137,7 +179,6 @@ private:
     // When the audio thread last ran the callback: a device whose server went
     // away may simply stop being called.
     std::atomic<std::int64_t> lastCallbackMs_{0};
-    std::future<std::pair<std::uint32_t, QString>> opening_;
     std::vector<std::shared_ptr<Voice>> voices_;
     // Last, so that it stops first: its jobs work on the voices.
     BackgroundJobs jobs_;

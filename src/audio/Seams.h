@@ -1,7 +1,8 @@
 #pragma once
 
-// The players' seam (the mechanism is core/system/Seams.h): tests watch every
-// operation of every media player through it.
+// The sound's seams (the mechanism is core/system/Seams.h): tests watch every
+// operation of every media player, and hold the device's open as a sound
+// server that does not answer would.
 
 #include "core/system/Seams.h"
 
@@ -14,6 +15,9 @@ class MediaPlayer;
 struct Seams {
     // Sees every operation of every media player ("open", "play", ...).
     std::function<void(const MediaPlayer&, const char* operation)> players;
+    // Runs on the opening thread before the device opens (taken when the
+    // open starts).
+    std::function<void()> deviceOpening;
 };
 
 inline const Seams& seams()

@@ -18,11 +18,31 @@ GameSound::GameSound()
 {
     tMidi.onTimer = [this] { tMidiTimer(); };
     audio::AudioEngine::instance().onBackgroundFailure = [this] { desktop::runHandler([this] { musicFailed(); }); };
+    // The device is opened off the UI thread; when the first open fails or
+    // the server does not answer, it is told as a missing device.
+    audio::AudioEngine::instance().onDeviceFailure = [this](const QString& reason) {
+        desktop::runHandler([this, reason] {
+            if (SoundReady)
+                noDevice(reason);
+        });
+    };
 }
 
 GameSound::~GameSound()
 {
     audio::AudioEngine::instance().onBackgroundFailure = nullptr;
+    audio::AudioEngine::instance().onDeviceFailure = nullptr;
+}
+
+void GameSound::noDevice(const QString& reason)
+{
+    sys::reportError(QStringLiteral("no sound: ") + reason);
+    // Not ready before the box shows: the program may close meanwhile.
+    SoundReady = 0;
+    mpMidi.stop();
+    tMidi.setEnabled(false);
+    showProgress(false, 0);
+    desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
 }
 
 // An effect whose file could not be opened is silent, not an error at every
@@ -70,10 +90,7 @@ void GameSound::opened()
         try {
             p->open();
         } catch (const audio::SoundDeviceError& e) {
-            sys::reportError(QStringLiteral("no sound: ") + e.message());
-            // Not ready before the box shows: the program may close meanwhile.
-            SoundReady = 0;
-            desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
+            noDevice(e.message());
             return;
         } catch (const sys::IoError& e) {
             if (p == &mpMidi) {

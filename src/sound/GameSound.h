@@ -78,6 +78,10 @@ public:
     // The music's preparation failed after it opened: the player is told why,
     // once, and only the music is off, as when it cannot open at all.
     void musicFailed();
+    // There is no sound device (the first open failed, or the sound server
+    // did not answer): everything is silent for the run, and the player is
+    // told.
+    void noDevice(const QString& reason);
 
 private:
     void startMusic();

@@ -9,7 +9,13 @@
 #   - F7 while closed opens another piece, then F9 on: one stream, not two;
 #   - the server killed and started again while the music plays: the music
 #     comes back by itself, one stream;
-#   - F10 ends the game with exit code 0.
+#   - a game played during the music, its effects sounding: still one stream;
+#   - F10 ends the game with exit code 0, and it said nothing unexpected.
+# And PipeWire without its session manager (WirePlumber), which takes a
+# stream but never answers its open: at start-up the window appears, the
+# player is told after a few seconds, and F10 ends the game; during play
+# (PipeWire restarted alone under the music) the game keeps answering keys,
+# and the music comes back by itself once WirePlumber starts.
 #
 #   e2e_sound.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
@@ -27,8 +33,14 @@ stop_server() {
   wait "${SERVER_PIDS[@]}" 2>/dev/null || true
   SERVER_PIDS=()
 }
-trap 'stop_server; [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null; stop_x; rm -rf "$WORK"' EXIT
 start_x
+# After start_x, whose own trap this replaces: a failure must stop the servers
+# too, or the final wait for the X server's children waits for them.
+# One session bus for every program here: a program that finds none starts
+# one of its own, which would outlive the test.
+command -v dbus-launch >/dev/null && eval "$(dbus-launch --sh-syntax 2>/dev/null)"
+trap '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server
+  [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null; stop_x; rm -rf "$WORK"' EXIT
 
 new_runtime() {
   export XDG_RUNTIME_DIR=$WORK/runtime-$1 HOME=$WORK/home-$1
@@ -63,17 +75,30 @@ start_pipewire() {
   wait_for 20 sh -c 'wpctl status | grep -q "\. e2e"' || { WHY="no null sink"; return 1; }
 }
 
+# PipeWire alone, or with pipewire-pulse: no session manager links streams.
+start_pipewire_alone() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { WHY="no D-Bus session"; return 1; }
+  pipewire >>"$WORK/server.log" 2>&1 &
+  SERVER_PIDS=($!)
+  wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" || { WHY="PipeWire did not start"; return 1; }
+  pipewire-pulse >>"$WORK/server.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  wait_for 20 pactl info || { WHY="pipewire-pulse did not start"; return 1; }
+}
+start_session_manager() {
+  wireplumber >>"$WORK/server.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=e2e media.class=Audio/Sink
+    object.linger=true audio.position=[FL FR] }' >/dev/null
+  wait_for 20 sh -c 'wpctl status | grep -q "\. e2e"' || fail "pipewire: no null sink once WirePlumber started"
+}
+
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 streams_are() { [ "$(streams)" = "$1" ]; }
 
 run_steps() {
   local server=$1
-  rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
-  cp "$GAME_DIR/zintra.dat" .
-  "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
-  APP_PID=$!
-  wait_for 30 has_window "$ZINTRA_TITLE" || fail "$server: the game window did not appear"
-  GAME=$(window_named "$ZINTRA_TITLE")
+  start_game "$server"
   wait_for 20 streams_are 1 || fail "$server: $(streams) streams with the music on, not 1"
 
   xdotool windowactivate --sync "$GAME" key F9
@@ -96,15 +121,88 @@ run_steps() {
   "start_$server" || fail "$server: did not start again: $WHY"
   wait_for 20 streams_are 1 || fail "$server: $(streams) streams after the server came back, not 1"
 
+  # a game: figures dropped, each landing with an effect over the music
+  xdotool windowactivate --sync "$GAME" key Return
+  wait_for 10 has_window "New game" || fail "$server: the New game dialog did not open"
+  xdotool windowactivate --sync "$(window_named "New game")" key Return
+  local i
+  for i in 1 2 3 4 5 6; do
+    xdotool windowactivate --sync "$GAME" key space
+    sleep 0.4
+    streams_are 1 || fail "$server: $(streams) streams with effects during the music, not 1"
+  done
+  end_game "$server"
+}
+
+# F10 ends the game (a running game is left without a question), with exit
+# code 0 and nothing on standard error but what the sound server's going
+# away explains.
+end_game() {
   xdotool windowactivate --sync "$GAME" key F10
-  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "$server: F10 did not end the game"
-  wait "$APP_PID" || fail "$server: the game ended with an error"
+  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "$1: F10 did not end the game"
+  wait "$APP_PID" || fail "$1: the game ended with an error"
   APP_PID=
   local unexpected
   unexpected=$(grep -v -e "the sound device was lost" -e "cannot be opened again" -e "XDG_RUNTIME_DIR" \
-    -e "^ALSA lib" "$WORK/game.log" || true)
-  [ -z "$unexpected" ] || fail "$server: the game said: $unexpected"
+    -e "^ALSA lib" -e "${EXPECTED_SAYING:-^\$}" "$WORK/game.log" || true)
+  [ -z "$unexpected" ] || fail "$1: the game said: $unexpected"
   cd "$WORK"
+}
+
+start_game() {
+  rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
+  cp "$GAME_DIR/zintra.dat" .
+  "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
+  APP_PID=$!
+  wait_for 30 has_window "$ZINTRA_TITLE" || fail "$1: the game window did not appear"
+  GAME=$(window_named "$ZINTRA_TITLE")
+}
+
+# Whether the game answers keys: F6 shows the table (the first time with a
+# box that the table's file was made), Return closes them.
+answers_keys() {
+  xdotool windowactivate --sync "$GAME" key F6
+  wait_for 10 has_window "The table of records" || fail "$1: the game did not answer F6"
+  sleep 0.5
+  if has_window TOP10; then
+    xdotool windowactivate --sync "$(window_named TOP10)" key Return
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^TOP10\$'" || fail "$1: the table's box stayed open"
+  fi
+  xdotool windowactivate --sync "$(window_named "The table of records")" key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^The table of records\$'" || fail "$1: the table stayed open"
+}
+
+run_without_session_manager() {
+  # at start-up: the window, the box after the deadline, F10
+  new_runtime pipewire-alone
+  start_pipewire_alone || { echo "SKIPPED PipeWire without WirePlumber: $WHY"; stop_server; return 0; }
+  start_game "pipewire alone"
+  answers_keys "pipewire alone"
+  wait_for 15 has_window "ZINTRA" || fail "pipewire alone: no box told that the sound server does not answer"
+  xdotool windowactivate --sync "$(window_named "ZINTRA")" key Return
+  grep -q "no sound: the sound server did not answer" "$WORK/game.log" || fail "pipewire alone: standard error did not say why"
+  EXPECTED_SAYING="no sound: the sound server did not answer" end_game "pipewire alone"
+  stop_server
+
+  # during play: PipeWire restarted alone under the music; keys still work;
+  # WirePlumber's start brings the music back
+  new_runtime pipewire-restarted
+  start_pipewire || fail "pipewire: did not start: $WHY"
+  start_game "pipewire restarted alone"
+  wait_for 20 streams_are 1 || fail "pipewire restarted alone: $(streams) streams with the music on, not 1"
+  stop_server
+  rm -f "$XDG_RUNTIME_DIR/pipewire-0"*
+  start_pipewire_alone || fail "pipewire restarted alone: did not start again: $WHY"
+  sleep 3  # the device is found lost, and its open again hangs
+  xdotool windowactivate --sync "$GAME" key F9
+  sleep 2.5
+  xdotool windowactivate --sync "$GAME" key F9
+  answers_keys "pipewire restarted alone"
+  start_session_manager
+  wait_for 20 streams_are 1 || fail "pipewire restarted alone: $(streams) streams once WirePlumber started, not 1"
+  end_game "pipewire restarted alone"
+  stop_server
+  echo "passed on PipeWire without WirePlumber"
 }
 
 ran=0
@@ -121,5 +219,10 @@ for server in pulseaudio pipewire; do
   ran=$((ran + 1))
   stop_server
 done
+if command -v pipewire >/dev/null && command -v wireplumber >/dev/null && command -v pactl >/dev/null; then
+  run_without_session_manager
+else
+  echo "SKIPPED PipeWire without WirePlumber: PipeWire, WirePlumber or pactl missing"
+fi
 [ "$ran" -gt 0 ] || echo "SKIPPED: no sound server could be started"
 echo "e2e sound: passed"

@@ -22,8 +22,10 @@ void TestNoSound::noDevice()
     QStringList shown;
     QList<bool> beeps;
     sim::Driver driver(*desktop::Application::instance(), [&](const QString& line) { shown << line; });
-    // The driver prints every box; the beep is seen through our own seam on top.
-    QCOMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
+    // The driver prints every box; the beep is seen through our own seam on
+    // top. The device is opened off the UI thread: its failure comes a moment
+    // after the window.
+    QTRY_COMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
     QCOMPARE(fmGame->sound.SoundReady, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
 

@@ -4,19 +4,24 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
+#include "audio/Seams.h"
 #include "Content.h"
 #include "Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <optional>
 #include <cmath>
 
 class TestAudio : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void anOpenThatDoesNotAnswer();
     void effectThenMusic();
     void playSemantics();
     void musicReachesItsEndAndPlaysAgain();
@@ -43,6 +48,63 @@ void TestAudio::initTestCase()
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", dir_.filePath("out.raw").toLocal8Bit());
     qputenv("SDL_DISKAUDIODELAY", "0");  // render as fast as it can
+}
+
+void TestAudio::anOpenThatDoesNotAnswer()
+{
+    // A sound server that does not answer (PipeWire without its session
+    // manager) holds the open until it does. The game goes on meanwhile: the
+    // player opens and plays at once, silently; the missed deadline is told
+    // once; the late answer gives the sound; and closing while an open hangs
+    // does not wait for it.
+    auto& engine = audio::AudioEngine::instance();
+    QStringList told;
+    engine.onDeviceFailure = [&](const QString& reason) { told << reason; };
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<int> held{0}, released{0};
+    audio::Seams seams;
+    seams.deviceOpening = [&held, &released, &answered] {
+        ++held;
+        answered.wait_for(std::chrono::seconds(60));
+        ++released;
+    };
+    std::optional<audio::ScopedSeams> scope(std::in_place, seams);
+
+    audio::MediaPlayer line(QStringLiteral("mpLine"));
+    line.FileName = write("Line0.wav", generator::lineSound());
+    line.open();  // returns with the open held
+    QTRY_COMPARE(held.load(), 1);
+    QVERIFY(engine.deviceOpening());
+    QTRY_VERIFY_WITH_TIMEOUT(line.isReady(), 20000);
+    line.play();
+    QCOMPARE(line.position(), 0);
+    QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{"the sound server did not answer in 4 seconds"},
+                              audio::AudioEngine::OpenDeadlineMs + 5000);
+    QVERIFY(engine.deviceOpening());  // still waiting: no second open beside it
+    answer.set_value();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.deviceOpen(), 10000);
+    QCOMPARE(audio::AudioEngine::openDeviceCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(line.position() > 0, 10000);  // the sound came with the answer
+    QCOMPARE(told.size(), 1);
+
+    // Closed while an open hangs: closing returns, and the device that comes
+    // later is closed by the thread that opened it.
+    engine.closeDevice();
+    std::promise<void> late;
+    answered = late.get_future().share();
+    engine.openEarly();
+    QTRY_COMPARE(held.load(), 2);
+    engine.closeDevice();
+    QVERIFY(!engine.deviceOpening() && !engine.deviceOpen());
+    late.set_value();
+    QTRY_COMPARE(released.load(), 2);
+    QTest::qWait(500);  // the late device opens and is closed again
+    QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
+    scope.reset();
+    line.close();
+    engine.onDeviceFailure = nullptr;
 }
 
 void TestAudio::effectThenMusic()
@@ -198,13 +260,13 @@ void TestAudio::silenceClosesTheDevice()
     QTRY_VERIFY_WITH_TIMEOUT(line.isReady() && music.isReady(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
 
-    line.play();
-    QVERIFY(engine.deviceOpen());
+    line.play();  // opens the device; the effect starts once it is open
+    QTRY_VERIFY_WITH_TIMEOUT(engine.deviceOpen(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(line.position(), line.length(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
 
     music.play();
-    QVERIFY(engine.deviceOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(engine.deviceOpen(), 10000);
     QTest::qWait(audio::AudioEngine::IdleCloseMs + 1000);
     QVERIFY(engine.deviceOpen());  // playing all the while
     QVERIFY(music.position() > 0);
@@ -219,7 +281,7 @@ void TestAudio::silenceClosesTheDevice()
     music.open();
     QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);
     music.play();
-    QVERIFY(engine.deviceOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(engine.deviceOpen(), 10000);
     QCOMPARE(audio::AudioEngine::openDeviceCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(music.position() > 0, 10000);
     music.stop();
