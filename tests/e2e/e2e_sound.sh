@@ -6,6 +6,8 @@
 # of that. Under each, counting the game's streams on the server:
 #   - the music plays: one stream;
 #   - F9 turns it off: after two seconds of silence the device closes, none;
+#   - F7 on a file of a gigabyte: a box refuses it, the game's memory
+#     unchanged;
 #   - F7 while closed opens another piece, then F9 on: one stream, not two;
 #   - the server killed and started again while the music plays: the music
 #     comes back by itself, one stream;
@@ -94,6 +96,17 @@ start_session_manager() {
 }
 
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$APP_PID/status"; }
+# The error box over the game: a window titled as the game that is not the game's.
+error_box_shown() { xdotool search --onlyvisible --name "^$ZINTRA_TITLE\$" 2>/dev/null | grep -vx "$GAME" | head -n 1 | grep .; }
+# choose_music SERVER FILE: F7, the file's name typed into the file dialog.
+choose_music() {
+  xdotool windowactivate --sync "$GAME" key F7
+  wait_for 10 has_window "Select file for play..." || fail "$1: F7 opened no file dialog"
+  xdotool windowactivate --sync "$(window_named "Select file for play...")" type "$2"
+  xdotool key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Select file for play...\$'" || fail "$1: the file dialog stayed open"
+}
 streams_are() { [ "$(streams)" = "$1" ]; }
 
 run_steps() {
@@ -104,12 +117,22 @@ run_steps() {
   xdotool windowactivate --sync "$GAME" key F9
   wait_for 10 streams_are 0 || fail "$server: $(streams) streams two seconds after the music was turned off"
 
+  # F7 on a file of a gigabyte: refused unread, the game's memory unchanged
+  truncate -s 1G "$WORK/big.mid"
+  local rss_before rss_after started
+  rss_before=$(rss_kb)
+  choose_music "$server" "$WORK/big.mid"
+  started=${EPOCHREALTIME/./}
+  wait_for 10 error_box_shown || fail "$server: no box refused the file of a gigabyte"
+  echo "$server: the box refused the file of a gigabyte after $(( (${EPOCHREALTIME/./} - started) / 1000 )) ms"
+  rss_after=$(rss_kb)
+  [ $((rss_after - rss_before)) -lt 51200 ] || fail "$server: the game grew from $rss_before kB to $rss_after kB over the file of a gigabyte"
+  xdotool windowactivate --sync "$(error_box_shown)" key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^$ZINTRA_TITLE\$' | grep -vqx $GAME" || fail "$server: the box stayed"
+  rm -f "$WORK/big.mid"
+
   cp mid1.mid "$WORK/tune.mid"
-  xdotool windowactivate --sync "$GAME" key F7
-  wait_for 10 has_window "Select file for play..." || fail "$server: F7 opened no file dialog"
-  xdotool windowactivate --sync "$(window_named "Select file for play...")" type "$WORK/tune.mid"
-  xdotool key Return
-  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Select file for play...\$'" || fail "$server: the file dialog stayed open"
+  choose_music "$server" "$WORK/tune.mid"
   xdotool windowactivate --sync "$GAME" key F9
   wait_for 10 streams_are 1 || fail "$server: $(streams) streams after F7 while closed and F9, not 1"
   sleep 1
@@ -144,7 +167,7 @@ end_game() {
   APP_PID=
   local unexpected
   unexpected=$(grep -v -e "the sound device was lost" -e "cannot be opened again" -e "XDG_RUNTIME_DIR" \
-    -e "^ALSA lib" -e "${EXPECTED_SAYING:-^\$}" "$WORK/game.log" || true)
+    -e "^ALSA lib" -e "too large to play" -e "${EXPECTED_SAYING:-^\$}" "$WORK/game.log" || true)
   [ -z "$unexpected" ] || fail "$1: the game said: $unexpected"
   cd "$WORK"
 }
