@@ -30,14 +30,11 @@ AudioEngine& AudioEngine::instance()
 }
 
 // One open in flight: its answer, handed from the opening thread to the UI
-// thread. An open abandoned before it answered (the device closed meanwhile)
-// cleans up after itself when it does.
+// thread.
 struct AudioEngine::PendingOpen {
     std::mutex mutex;
     std::condition_variable answered;
     bool done = false;
-    bool abandoned = false;
-    bool releaseHeld = false;  // abandoned holding the engine's reference on SDL's audio
     bool told = false;  // its missed deadline was told: its failure is not told again
     std::uint32_t device = 0;
     QString error;
@@ -61,19 +58,11 @@ void AudioEngine::closeDevice()
     if (watch_)
         watch_->stop();
     if (state_ == State::Opening) {
-        std::unique_lock lock(pending_->mutex);
-        if (!pending_->done) {
-            // Still waiting for the server: the opening thread closes what it
-            // gets, and lets go of SDL's audio, whenever it answers.
-            pending_->abandoned = true;
-            pending_->releaseHeld = std::exchange(heldForReopen_, false);
-        } else if (pending_->device) {
-            SDL_CloseAudioDevice(pending_->device);
-            --devicesOpen;
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-        lock.unlock();
-        pending_.reset();
+        // Still waiting for the server: the device is closed when it answers.
+        // Nothing of SDL's is touched meanwhile, as the opening thread is in
+        // it.
+        closeWhenAnswered_ = true;
+        return;
     }
     if (state_ == State::Open) {
         SDL_CloseAudioDevice(device_);
@@ -139,14 +128,24 @@ std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, in
     return device;
 }
 
-// Initialises SDL's audio (one more reference, when it runs already) and opens
-// the output device, paused; the device, or nothing and SDL's error text.
-std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
+// SDL's start and its hints for the audio, on the UI thread before an open
+// starts: SDL's hints are not safe to change beside a thread that reads them
+// (the WAVE decoder reads them on the UI thread), and SDL's first start adds
+// one (its timer's), so it is done here once.
+void setHints()
 {
+    static const bool started = SDL_Init(0) == 0;
+    Q_UNUSED(started);
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (const QByteArray backends = AudioEngine::preferredBackends(); !backends.isEmpty())
         SDL_SetHint(SDL_HINT_AUDIODRIVER, backends.constData());
+}
+
+// Initialises SDL's audio (one more reference, when it runs already) and opens
+// the output device, paused; the device, or nothing and SDL's error text.
+std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
+{
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return {0, QString::fromUtf8(SDL_GetError())};
     const SDL_AudioDeviceID device = openDevice(engine, callback);
@@ -173,6 +172,8 @@ void AudioEngine::openEarly()
 
 void AudioEngine::startOpening()
 {
+    closeWhenAnswered_ = false;
+    setHints();
     openingFrom_ = state_;
     state_ = State::Opening;
     auto pending = std::make_shared<PendingOpen>();
@@ -182,17 +183,6 @@ void AudioEngine::startOpening()
             held();
         const auto [device, error] = openOutput(this, &AudioEngine::callback);
         std::unique_lock lock(pending->mutex);
-        if (pending->abandoned) {
-            lock.unlock();
-            if (device) {
-                SDL_CloseAudioDevice(device);
-                --devicesOpen;
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
-            if (pending->releaseHeld)
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
-        }
         pending->device = device;
         pending->error = error;
         pending->done = true;
@@ -231,6 +221,13 @@ std::optional<QString> AudioEngine::takeAnswer()
         told = pending_->told;
     }
     pending_.reset();
+    if (std::exchange(closeWhenAnswered_, false)) {
+        // Closed meanwhile: what the server gave is closed now.
+        state_ = device ? State::Open : openingFrom_;
+        device_ = device;
+        closeDevice();
+        return std::nullopt;
+    }
     if (device) {
         // The device holds its own reference on SDL's audio now.
         if (std::exchange(heldForReopen_, false))
@@ -292,6 +289,7 @@ void AudioEngine::ensureOpen()
     case State::Open:
         return;
     case State::Opening:
+        closeWhenAnswered_ = false;  // wanted again
         break;
     case State::Closed:
     case State::IdleClosed:
@@ -308,6 +306,8 @@ void AudioEngine::wake()
 {
     if (state_ == State::IdleClosed || state_ == State::Lost)
         startOpening();
+    else if (state_ == State::Opening)
+        closeWhenAnswered_ = false;  // wanted again
     awaitAnswerWithoutEventLoop();
     if (const std::optional<QString> failure = takeAnswer(); failure && onDeviceFailure)
         onDeviceFailure(*failure);

@@ -20,7 +20,8 @@
 // in flight and one device at the most.
 //
 // Who touches what:
-// - state_, device_, paused_, heldForReopen_, pending_, reported flags,
+// - state_, device_, paused_, heldForReopen_, closeWhenAnswered_, pending_,
+//   the reported flags,
 //   watch_: the UI thread only. The audio thread never reads them; Lock
 //   reads device_ on the UI thread.
 // - a pending open's result: its opening thread and the UI thread, under the
@@ -166,6 +167,9 @@ private:
     // While closed by silence (and opening from there) the engine holds a
     // reference on SDL's audio, so that opening again is quick.
     bool heldForReopen_ = false;
+    // closeDevice() came while an open was in flight: the device is closed as
+    // soon as it is answered, unless something wants it again meanwhile.
+    bool closeWhenAnswered_ = false;
     bool lostReported_ = false;  // told once on standard error
     bool reopenFailed_ = false;  // told once on standard error
     std::shared_ptr<PendingOpen> pending_;

@@ -62,12 +62,11 @@ void TestAudio::anOpenThatDoesNotAnswer()
     engine.onDeviceFailure = [&](const QString& reason) { told << reason; };
     std::promise<void> answer;
     std::shared_future<void> answered = answer.get_future().share();
-    std::atomic<int> held{0}, released{0};
+    std::atomic<int> held{0};
     audio::Seams seams;
-    seams.deviceOpening = [&held, &released, &answered] {
+    seams.deviceOpening = [&held, &answered] {
         ++held;
         answered.wait_for(std::chrono::seconds(60));
-        ++released;
     };
     std::optional<audio::ScopedSeams> scope(std::in_place, seams);
 
@@ -90,17 +89,17 @@ void TestAudio::anOpenThatDoesNotAnswer()
     QCOMPARE(told.size(), 1);
 
     // Closed while an open hangs: closing returns, and the device that comes
-    // later is closed by the thread that opened it.
+    // later is closed as soon as it does.
     engine.closeDevice();
     std::promise<void> late;
     answered = late.get_future().share();
     engine.openEarly();
     QTRY_COMPARE(held.load(), 2);
     engine.closeDevice();
-    QVERIFY(!engine.deviceOpening() && !engine.deviceOpen());
+    QVERIFY(!engine.deviceOpen());
     late.set_value();
-    QTRY_COMPARE(released.load(), 2);
-    QTest::qWait(500);  // the late device opens and is closed again
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpening(), 10000);
+    QVERIFY(!engine.deviceOpen());
     QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
     scope.reset();
     line.close();
