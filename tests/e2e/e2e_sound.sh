@@ -31,7 +31,9 @@ export ZINTRA_CODEPAGE=1252
 WORK=$(mktemp -d)
 SERVER_PIDS=()
 stop_server() {
-  [ ${#SERVER_PIDS[@]} -eq 0 ] || kill -9 "${SERVER_PIDS[@]}" 2>/dev/null || true
+  # With none, "wait" without a pid would wait for the X server too.
+  [ ${#SERVER_PIDS[@]} -gt 0 ] || return 0
+  kill -9 "${SERVER_PIDS[@]}" 2>/dev/null || true
   wait "${SERVER_PIDS[@]}" 2>/dev/null || true
   SERVER_PIDS=()
 }
