@@ -88,6 +88,9 @@ int main(int argc, char** argv)
     // absence) when it opens its sounds. It starts only now: the environment
     // and the locale are set (the application object sets the locale), and
     // setenv or setlocale beside a thread that reads them is not safe.
+    // Game controllers are read from here on (about 2 ms to start). Started
+    // before the sound, as SDL's parts must not start on two threads at once.
+    application->gamepad().start();
     audio::AudioEngine::instance().openEarly();
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from

@@ -6,6 +6,8 @@
 // window, so the application title and icon are that window's own title and icon
 // as the window manager sees them; its caption bar shows its own caption.
 
+#include "desktop/Gamepad.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <functional>
@@ -44,6 +46,10 @@ public:
     // Restores the windows minimised by minimize(), then runs onRestore.
     void restore();
 
+    // Game controllers, as keys to the window that has the keyboard; started
+    // by the program (a tool that does not start it reads none).
+    Gamepad& gamepad() { return gamepad_; }
+
     std::function<void()> onMinimize;
     std::function<void()> onRestore;
     std::function<void()> onDeactivate;
@@ -58,6 +64,7 @@ private:
     QIcon icon_;
     QByteArray ownClass_;  // the window class while disguised; empty otherwise
     bool minimized_ = false;
+    Gamepad gamepad_;
     bool active_ = false;
     QString title_;
 };

@@ -24,6 +24,7 @@ private slots:
     void levelRise_data();
     void levelRise();
     void gameOverStillCountsRemovedRows();
+    void playedFromAController();
     void blockedEntry();
     void fastDrop_data();
     void fastDrop();
@@ -453,6 +454,44 @@ void TestGame::realKeyEventsReachTheGame()
     app->restore();
     QVERIFY(!app->isMinimized());
     QVERIFY(!(fmGame->windowState() & Qt::WindowMinimized));
+}
+
+// A game from a (virtual) controller alone: Start for a new game, the D-pad
+// and the stick to move, A to turn, B to drop, Back to pause, the controller
+// pulled out in the middle of a held direction.
+void TestGame::playedFromAController()
+{
+    QVERIFY(!driver_->run("pad connect 0"));
+    QVERIFY(!driver_->run("pad press 0 start"));
+    QVERIFY(!driver_->run("pad release 0 start"));
+    QVERIFY(fmGame->GameState.GameOn);
+    QVERIFY(!driver_->run("tick"));
+    const int column = fmGame->GameState.FigCol;
+    QVERIFY(!driver_->run("pad press 0 left"));
+    QVERIFY(!driver_->run("pad release 0 left"));
+    QCOMPARE(fmGame->GameState.FigCol, column - 1);
+    QVERIFY(!driver_->run("pad axis 0 x 30000"));
+    QVERIFY(!driver_->run("pad axis 0 x 0"));
+    QCOMPARE(fmGame->GameState.FigCol, column);
+    const int rotation = fmGame->GameState.FigRot;
+    QVERIFY(!driver_->run("pad press 0 a"));
+    QVERIFY(!driver_->run("pad release 0 a"));
+    QVERIFY(fmGame->GameState.FigRot != rotation || fmGame->GameState.CurFig == 0);  // the square does not turn
+    QVERIFY(!driver_->run("pad press 0 b"));  // a drop to the bottom
+    QVERIFY(!driver_->run("pad release 0 b"));
+    QVERIFY(!driver_->run("tick 30"));
+    QVERIFY(fmGame->GameState.Score > 0);
+    QVERIFY(!driver_->run("pad press 0 back"));
+    QVERIFY(!driver_->run("pad release 0 back"));
+    QVERIFY(fmGame->GameState.Paused);
+    QVERIFY(!driver_->run("pad press 0 back"));
+    QVERIFY(!driver_->run("pad release 0 back"));
+    QVERIFY(!fmGame->GameState.Paused);
+    QVERIFY(!driver_->run("pad press 0 left"));
+    QVERIFY(!driver_->run("pad disconnect 0"));  // let go of, as the keyboard's key would be
+    QVERIFY(driver_->run("pad press 0 left").has_value());  // gone
+    QVERIFY(!driver_->run("pad connect 1"));  // plugged in again, under another number
+    QVERIFY(!driver_->run("pad disconnect 1"));
 }
 
 ZINTRA_GUI_TEST_MAIN(TestGame)

@@ -7,6 +7,7 @@
 
 #include "desktop/Seams.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -66,6 +67,9 @@ private:
     const std::vector<Command> commands_ = makeCommands();
     void print(const QString& line);
     bool key(const QString& name, bool down, bool up, QString& error);
+    std::optional<QString> pad(const QStringList& args);
+    // The script's controller numbers -> the virtual controllers' numbers.
+    QHash<int, int> pads_;
 
     enum class NewAnswer { Play, Cancel };
     NewAnswer newAnswer_ = NewAnswer::Play;

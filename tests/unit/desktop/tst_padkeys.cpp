@@ -48,7 +48,7 @@ void TestPadKeys::sequences_data()
 {
     QTest::addColumn<QString>("context");  // game, dialog or text
     QTest::addColumn<QStringList>("steps");  // "<ms> down|up <pad> <button>", "<ms> axis <pad> x|y <value>",
-                                             // "<ms> removed <pad>", "<ms> advance"
+        // "<ms> removed <pad>", "<ms> advance"
     QTest::addColumn<QStringList>("keys");
 
     QTest::newRow("a press and a release")
@@ -61,10 +61,9 @@ void TestPadKeys::sequences_data()
         << QStringList{"0 down 0 Left", "100 down 0 B", "600 advance", "620 up 0 B", "900 advance", "950 up 0 Left"}
         << QStringList{"+Left", "+Space", "+Space r", "-Space", "-Left"};
     QTest::newRow("the stick: a dead zone, and a gap against chatter")
-        << "game"
-        << QStringList{"0 axis 0 x 15000", "10 axis 0 x 17000", "20 axis 0 x 13000", "30 axis 0 x 15500",
-                       "40 axis 0 x 11000", "50 axis 0 x -17000", "60 axis 0 x 0", "70 axis 0 y 20000",
-                       "80 axis 0 y -20000"}
+        << "game" << QStringList{"0 axis 0 x 15000",  "10 axis 0 x 17000", "20 axis 0 x 13000",
+                                 "30 axis 0 x 15500", "40 axis 0 x 11000", "50 axis 0 x -17000",
+                                 "60 axis 0 x 0",     "70 axis 0 y 20000", "80 axis 0 y -20000"}
         << QStringList{"+Right", "-Right", "+Left", "-Left", "+Down", "-Down", "+Up"};
     QTest::newRow("the stick and the D-pad on one key press it once")
         << "game" << QStringList{"0 down 0 Right", "10 axis 0 x 20000", "20 up 0 Right", "30 axis 0 x 0"}
@@ -76,20 +75,18 @@ void TestPadKeys::sequences_data()
         << "game" << QStringList{"0 down 0 B", "10 down 1 B", "20 up 0 B", "30 up 1 B"}
         << QStringList{"+Space", "-Space"};
     QTest::newRow("the game window's buttons")
-        << "game"
-        << QStringList{"0 down 0 A",  "0 up 0 A",   "0 down 0 X",  "0 up 0 X",     "0 down 0 Y",     "0 up 0 Y",
-                       "0 down 0 LB", "0 up 0 LB",  "0 down 0 RB", "0 up 0 RB",    "0 down 0 RS",    "0 up 0 RS",
-                       "0 down 0 LS", "0 up 0 LS",  "0 down 0 Back", "0 up 0 Back", "0 down 0 Start", "0 up 0 Start",
-                       "0 down 0 Guide", "0 up 0 Guide"}
-        << QStringList{"+Up", "-Up", "+F6", "-F6", "+F9", "-F9", "+F2", "-F2", "+F3", "-F3", "+F8", "-F8",
-                       "+F5", "-F5", "+Return", "-Return", "+Backspace", "-Backspace"};
+        << "game" << QStringList{"0 down 0 A",  "0 up 0 A",       "0 down 0 X",   "0 up 0 X",       "0 down 0 Y",
+                                 "0 up 0 Y",    "0 down 0 LB",    "0 up 0 LB",    "0 down 0 RB",    "0 up 0 RB",
+                                 "0 down 0 RS", "0 up 0 RS",      "0 down 0 LS",  "0 up 0 LS",      "0 down 0 Back",
+                                 "0 up 0 Back", "0 down 0 Start", "0 up 0 Start", "0 down 0 Guide", "0 up 0 Guide"}
+        << QStringList{"+Up", "-Up", "+F6", "-F6", "+F9", "-F9",     "+F2",     "-F2",        "+F3",
+                       "-F3", "+F8", "-F8", "+F5", "-F5", "+Return", "-Return", "+Backspace", "-Backspace"};
     QTest::newRow("a dialog: the D-pad moves the focus, A presses, B cancels")
-        << "dialog"
-        << QStringList{"0 down 0 Down", "0 up 0 Down", "0 down 0 Left", "0 up 0 Left", "0 axis 0 y 20000",
-                       "0 axis 0 y 0", "0 down 0 A", "0 up 0 A", "0 down 0 B", "0 up 0 B", "0 down 0 X", "0 up 0 X",
-                       "0 down 0 Guide", "0 up 0 Guide"}
-        << QStringList{"+Tab", "-Tab", "+Shift+Backtab", "-Shift+Backtab", "+Tab", "-Tab", "+Space", "-Space",
-                       "+Esc", "-Esc", "+Backspace", "-Backspace"};
+        << "dialog" << QStringList{"0 down 0 Down", "0 up 0 Down", "0 down 0 Left",  "0 up 0 Left", "0 axis 0 y 20000",
+                                   "0 axis 0 y 0",  "0 down 0 A",  "0 up 0 A",       "0 down 0 B",  "0 up 0 B",
+                                   "0 down 0 X",    "0 up 0 X",    "0 down 0 Guide", "0 up 0 Guide"}
+        << QStringList{"+Tab",   "-Tab",   "+Shift+Backtab", "-Shift+Backtab", "+Tab",       "-Tab",
+                       "+Space", "-Space", "+Esc",           "-Esc",           "+Backspace", "-Backspace"};
     QTest::newRow("a text field: A accepts its text as Enter does")
         << "text" << QStringList{"0 down 0 A", "0 up 0 A"} << QStringList{"+Return", "-Return"};
 }
