@@ -195,11 +195,10 @@ void Gamepad::post(const PadKey& key, bool pressed, bool autoRepeat)
         text = QStringLiteral("\t");
     else if (key.key == Qt::Key_Escape)
         text = QStringLiteral("\x1b");
-    QCoreApplication::postEvent(target, new QKeyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.key,
-                                                      key.modifiers, text, autoRepeat));
+    QCoreApplication::postEvent(
+        target,
+        new QKeyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.key, key.modifiers, text, autoRepeat));
 }
-
-
 
 int Gamepad::connectVirtual()
 {
@@ -223,16 +222,16 @@ bool Gamepad::setVirtualButton(int number, PadButton button, bool down)
 {
     const auto it = virtual_.find(number);
     return it != virtual_.end() &&
-           SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(it->second), sdlButton(button), down ? 1 : 0) == 0;
+        SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(it->second), sdlButton(button), down ? 1 : 0) == 0;
 }
 
 bool Gamepad::setVirtualAxis(int number, PadAxis axis, int value)
 {
     const auto it = virtual_.find(number);
     return it != virtual_.end() &&
-           SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(it->second),
-                                      axis == PadAxis::LeftX ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
-                                      Sint16(std::clamp(value, -32768, 32767))) == 0;
+        SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(it->second),
+                                   axis == PadAxis::LeftX ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
+                                   Sint16(std::clamp(value, -32768, 32767))) == 0;
 }
 
 bool Gamepad::disconnectVirtual(int number)
