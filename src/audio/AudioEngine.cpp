@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -157,6 +159,46 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
     return {device, QString()};
 }
 
+// The one thread that opens devices, for the life of the program: one open
+// runs at a time, and SDL's memory for the thread (its error text) is made
+// once, not at every open. Never stopped or destroyed: an open a sound server
+// never answers keeps it forever.
+class OpeningThread {
+public:
+    OpeningThread()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(mutex_);
+                    posted_.wait(lock, [this] { return !jobs_.empty(); });
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+    void post(std::function<void()> job)
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        posted_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+OpeningThread& openingThread()
+{
+    static OpeningThread* thread = new OpeningThread;
+    return *thread;
+}
+
 }  // namespace
 
 int AudioEngine::openDeviceCount()
@@ -178,7 +220,7 @@ void AudioEngine::startOpening()
     state_ = State::Opening;
     auto pending = std::make_shared<PendingOpen>();
     pending_ = pending;
-    std::thread([pending, this, held = seams().deviceOpening] {
+    openingThread().post([pending, this, held = seams().deviceOpening] {
         if (held)
             held();
         const auto [device, error] = openOutput(this, &AudioEngine::callback);
@@ -197,7 +239,7 @@ void AudioEngine::startOpening()
                         engine.onDeviceFailure(*failure);
                 },
                 Qt::QueuedConnection);
-    }).detach();
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         QTimer::singleShot(OpenDeadlineMs, app, [this, weak = std::weak_ptr<PendingOpen>(pending)] {
             if (const std::shared_ptr<PendingOpen> p = weak.lock(); p && p == pending_)

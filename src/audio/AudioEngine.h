@@ -14,9 +14,9 @@
 //   Opening --no answer / error--> back where it came from, tried again at
 //   the next sound
 //
-// Every open runs on a thread of its own: a sound server that does not answer
-// (PipeWire without its session manager waits forever) must not hold up the
-// game. Until the answer is taken the game plays silently; there is one open
+// Every open runs on the engine's opening thread, never on the UI thread: a
+// sound server that does not answer (PipeWire without its session manager
+// waits forever) must not hold up the game. Until the answer is taken the game plays silently; there is one open
 // in flight and one device at the most.
 //
 // Who touches what:
@@ -142,8 +142,8 @@ private:
     AudioEngine() = default;
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
-    // Starts an open on its own thread; from Lost or Closed it starts SDL's
-    // audio first.
+    // Starts an open on the opening thread; from Lost or Closed it starts
+    // SDL's audio first.
     void startOpening();
     // Takes the pending open's answer when it is there: the device becomes
     // ours, or the failure is reported and the state goes back.
