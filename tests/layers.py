@@ -15,7 +15,9 @@ Checked here, over the tree given (the source root by default):
     layer, which an include alone does not (a forward declaration needs none);
   - signals are connected only in desktop/ (`QObject::connect`, `connect(`):
     everything above goes through the desktop's handlers, which run inside the
-    event boundary.
+    event boundary;
+  - SDL and FluidSynth are included in audio/ only, SDL also in the desktop's
+    game controllers (desktop/Gamepad.cpp).
 Prints one line per offence (file:line: what) and exits 1 if there is any.
 `layers.py --self-test` plants one offence of each kind in a scratch tree and
 checks that every one is caught.
@@ -149,6 +151,22 @@ def check_connects(path, unit, lines, offences):
                 offences.append(f"{path}:{number}: signals are connected in desktop/ only (use connectHandler)")
 
 
+# SDL and FluidSynth are the sound device's (audio/); SDL is also read for
+# game controllers, in that one file of the desktop.
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<(SDL|fluidsynth)')
+SYSTEM_ALLOWED = {"SDL": ("src/audio/", "src/desktop/Gamepad.cpp"), "fluidsynth": ("src/audio/",)}
+
+
+def check_libraries_included(path, lines, offences):
+    if not path.startswith("src/"):
+        return
+    for number, line in enumerate(lines, 1):
+        m = SYSTEM_INCLUDE.match(line)
+        if m and not path.startswith(SYSTEM_ALLOWED[m.group(1)]):
+            places = " and ".join(SYSTEM_ALLOWED[m.group(1)])
+            offences.append(f"{path}:{number}: {m.group(1)} is included in {places} only")
+
+
 def check_libraries(root, offences):
     """src/CMakeLists.txt adds each layer's folder, each folder makes one
     library zintra_<layer> linking only layers below it."""
@@ -191,6 +209,7 @@ def check(root):
                 check_includes(root, path, unit, lines, offences)
                 check_namespaces(path, unit, lines, offences)
                 check_connects(path, unit, lines, offences)
+                check_libraries_included(path, lines, offences)
                 checked += 1
     check_libraries(root, offences)
     return checked, offences
@@ -217,7 +236,7 @@ def self_test():
             return ["a clean tree gave: " + o for o in offences]
         write("src/core/A.cpp", '#include "core/A.h"\n#include "desktop/A.h"\nvoid f(desktop::Form*);\n')
         write("src/core/A.h", '#pragma once\nnamespace windows {\nclass Game;\n}\n')
-        write("src/windows/A.cpp", '#include "windows/A.h"\nvoid f() { QObject::connect(a, b, c, d); }\n')
+        write("src/windows/A.cpp", '#include "windows/A.h"\nvoid f() { QObject::connect(a, b, c, d); }\n#include <SDL.h>\n')
         write("src/sound/CMakeLists.txt", "add_library(zintra_sound STATIC A.cpp)\ntarget_link_libraries(zintra_sound PUBLIC zintra_app)\n")
         write("tools/zintra-pack/Pack.h", '#include "app/A.h"\n')
         os.makedirs(os.path.join(root, "src/extra"))
@@ -227,6 +246,7 @@ def self_test():
             "src/core/A.cpp:3: core may not name desktop:: (desktop)",
             "src/core/A.h:2: core may not name windows:: (windows)",
             "src/windows/A.cpp:2: signals are connected in desktop/ only (use connectHandler)",
+            "src/windows/A.cpp:3: SDL is included in src/audio/ and src/desktop/Gamepad.cpp only",
             "tools/zintra-pack/Pack.h:1: tool:pack may not include \"app/A.h\" (app)",
             "src/sound/CMakeLists.txt: zintra_sound links zintra_app, a layer above it",
         ]
