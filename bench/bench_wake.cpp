@@ -73,38 +73,32 @@ void captured(void*, std::uint8_t* stream, int bytes)
     }
 }
 
-// Opens the capture device whose name holds `part`; 0 when there is none.
+// Opens a capture device (nullptr: the default one) in 5 ms blocks, started.
+SDL_AudioDeviceID openCapture(const char* name)
+{
+    SDL_AudioSpec want{};
+    want.freq = audio::OutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 256;
+    want.callback = captured;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, 1, &want, nullptr, 0);
+    if (device)
+        SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+
+// Opens the capture device whose name holds `part`, or the default one for
+// "default" (PULSE_SOURCE picks it on PulseAudio); 0 when there is none.
 SDL_AudioDeviceID openMonitor(const QByteArray& part)
 {
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // the engine's backend, started by its open
-    // The device is named by its exact name, or nullptr for the default
-    // capture device (PULSE_SOURCE picks it on PulseAudio).
-    if (part == "default") {
-        SDL_AudioSpec want{};
-        want.freq = audio::OutputRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = 256;
-        want.callback = captured;
-        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
-        if (device)
-            SDL_PauseAudioDevice(device, 0);
-        return device;
-    }
+    if (part == "default")
+        return openCapture(nullptr);
     for (int i = 0; i < SDL_GetNumAudioDevices(1); ++i) {
         const char* name = SDL_GetAudioDeviceName(i, 1);
-        if (!name || !QByteArray(name).contains(part))
-            continue;
-        SDL_AudioSpec want{};
-        want.freq = audio::OutputRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = 256;
-        want.callback = captured;
-        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, 1, &want, nullptr, 0);
-        if (device)
-            SDL_PauseAudioDevice(device, 0);
-        return device;
+        if (name && QByteArray(name).contains(part))
+            return openCapture(name);
     }
     std::fprintf(stderr, "bench_wake: no capture device named like \"%s\"\n", part.constData());
     return 0;
@@ -112,7 +106,7 @@ SDL_AudioDeviceID openMonitor(const QByteArray& part)
 
 // Milliseconds from play() until the effect's position moves, polled every
 // quarter millisecond. The events run meanwhile: a device closed by silence is
-// opened on a thread of its own and taken on this one.
+// opened on the engine's opening thread and taken on this one.
 double startLatency(audio::MediaPlayer& effect, std::vector<double>* heard = nullptr)
 {
     effect.rewind();
