@@ -112,24 +112,6 @@ std::int64_t nowMs()
         .count();
 }
 
-// Opens the output device of SDL's initialised audio, paused (as SDL opens
-// every device); the device, or 0 (SDL_GetError says why).
-std::uint32_t openDevice(void* engine, void (*callback)(void*, std::uint8_t*, int))
-{
-    SDL_AudioSpec want{};
-    want.freq = OutputRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = OutputChannels;
-    want.samples = OutputBufferFrames;
-    want.callback = callback;
-    want.userdata = engine;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device)
-        ++devicesOpen;
-    return device;
-}
-
 // SDL's start and its hints for the audio, on the UI thread before an open
 // starts: SDL's hints are not safe to change beside a thread that reads them
 // (the WAVE decoder reads them on the UI thread), and SDL's first start adds
@@ -145,17 +127,27 @@ void setHints()
 }
 
 // Initialises SDL's audio (one more reference, when it runs already) and opens
-// the output device, paused; the device, or nothing and SDL's error text.
+// the output device, paused (as SDL opens every device); the device, or
+// nothing and SDL's error text.
 std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return {0, QString::fromUtf8(SDL_GetError())};
-    const SDL_AudioDeviceID device = openDevice(engine, callback);
+    SDL_AudioSpec want{};
+    want.freq = OutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = OutputChannels;
+    want.samples = OutputBufferFrames;
+    want.callback = callback;
+    want.userdata = engine;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device) {
         const QString error = QString::fromUtf8(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return {0, error};
     }
+    ++devicesOpen;
     return {device, QString()};
 }
 
