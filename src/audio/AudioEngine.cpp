@@ -342,6 +342,11 @@ void AudioEngine::wake()
         startOpening();
     else if (state_ == State::Opening)
         closeWhenAnswered_ = false;  // wanted again
+    // With an event loop the answer is taken when it comes, never inside a
+    // play: a failure told from here would run the game's handler in the
+    // middle of the play that asked for the sound.
+    if (QCoreApplication::instance())
+        return;
     awaitAnswerWithoutEventLoop();
     if (const std::optional<QString> failure = takeAnswer(); failure && onDeviceFailure)
         onDeviceFailure(*failure);

@@ -27,7 +27,10 @@ void TestNoSound::noDevice()
     // after the window.
     QTRY_COMPARE(shown, QStringList{"window ZINTRA: Sound driver not found. Sound effects and music disabled."});
     QCOMPARE(fmGame->sound.SoundReady, 0);
-    QVERIFY(!fmGame->pbMidi->isVisible());
+    QVERIFY2(!fmGame->pbMidi->isVisible(),
+             qPrintable(QStringLiteral("progress shown %1, music open %2")
+                            .arg(fmGame->sound.progressShown())
+                            .arg(fmGame->sound.mpMidi.isOpen())));
 
     desktop::Seams seams = desktop::seams();
     seams.messageBox = [&](const desktop::MessageBoxInfo& box) -> std::optional<desktop::MsgResult> {
