@@ -13,6 +13,7 @@
 #include "desktop/Signals.h"
 #include "windows/Game_fm.h"
 
+#include <QFile>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -91,6 +92,10 @@ int main(int argc, char** argv)
     // Game controllers are read from here on (about 2 ms to start). Started
     // before the sound, as SDL's parts must not start on two threads at once.
     application->gamepad().start();
+    // A script may play from virtual controllers through a named pipe (for
+    // input tools, and the end-to-end tests where no controller exists).
+    if (const QByteArray script = qgetenv("ZINTRA_PAD_FIFO"); !script.isEmpty())
+        application->gamepad().listen(QFile::decodeName(script));
     audio::AudioEngine::instance().openEarly();
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from

@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QUrl>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -87,6 +89,13 @@ QIcon readIconFile(const QString& fileName)
 void openAddress(const QString& address)
 {
     QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+QString loginName()
+{
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QStringLiteral("Player");
 }
 
 }  // namespace desktop

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small services of the desktop: cursors made from our own bitmaps, kept in a
-// program-wide table under a number, and opening a web or mail address with the
-// desktop's default program.
+// program-wide table under a number, opening a web or mail address with the
+// desktop's default program, and the player's login name.
 
 #include <QCursor>
 #include <QIcon>
@@ -24,5 +24,8 @@ QIcon readIconFile(const QString& fileName);
 // Opens the address with the desktop's default program; reports nothing when
 // that fails.
 void openAddress(const QString& address);
+
+// The name the player logged in with ("Player" when the system has none).
+QString loginName();
 
 }  // namespace desktop

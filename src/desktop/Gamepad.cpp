@@ -3,20 +3,30 @@
 #include "core/system/Report.h"
 #include "desktop/Application.h"
 #include "desktop/Form.h"
+#include "desktop/X11.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <SDL.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace desktop {
 
 namespace {
 
-// X11's usual keyboard repeat: after 500 ms, 30 a second.
+// X11's usual keyboard repeat, until the X server tells its own: after 500 ms,
+// 30 a second.
 constexpr int RepeatDelayMs = 500;
 constexpr int RepeatIntervalMs = 33;
 
@@ -74,13 +84,64 @@ int sdlButton(PadButton button)
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
-// The window whose keys these are: the active one while it is shown, else the
-// game window.
+// The window whose keys these are: a modal dialog while one is up (also when
+// another program has the keyboard: a controller plays on), else the active
+// window while it is shown, else the game window.
 QWidget* keyWindow()
 {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     return Application::instance() ? Application::instance()->mainForm() : nullptr;
+}
+
+// The control of the window that has its focus (the window's own choice while
+// it is not active).
+QWidget* focusIn(QWidget* window)
+{
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
+        return focus;
+    return window->focusWidget();
+}
+
+// The keyboard's repeat as the X server has it now, for held controls to
+// repeat as held keys do.
+void followKeyboardRepeat(PadKeys& keys)
+{
+    if (const std::optional<std::pair<int, int>> repeat = x11::keyboardRepeat())
+        keys.setRepeat(repeat->first, repeat->second);
+}
+
+const QHash<QString, PadButton>& buttonNames()
+{
+    static const QHash<QString, PadButton> names = {
+        {"a", PadButton::A},
+        {"b", PadButton::B},
+        {"x", PadButton::X},
+        {"y", PadButton::Y},
+        {"back", PadButton::Back},
+        {"guide", PadButton::Guide},
+        {"start", PadButton::Start},
+        {"leftstick", PadButton::LeftStick},
+        {"rightstick", PadButton::RightStick},
+        {"leftshoulder", PadButton::LeftShoulder},
+        {"rightshoulder", PadButton::RightShoulder},
+        {"up", PadButton::DpadUp},
+        {"down", PadButton::DpadDown},
+        {"left", PadButton::DpadLeft},
+        {"right", PadButton::DpadRight},
+    };
+    return names;
+}
+
+std::optional<int> number(const QString& word, int low, int high)
+{
+    bool ok = false;
+    const int value = word.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -93,12 +154,14 @@ Gamepad::Gamepad(QObject* parent) : QObject(parent), keys_(RepeatDelayMs, Repeat
         QWidget* window = keyWindow();
         if (!window || (Application::instance() && window == Application::instance()->mainForm()))
             return PadContext::Game;
-        return qobject_cast<QLineEdit*>(QApplication::focusWidget()) ? PadContext::TextField : PadContext::Dialog;
+        return qobject_cast<QLineEdit*>(focusIn(window)) ? PadContext::TextField : PadContext::Dialog;
     };
 }
 
 Gamepad::~Gamepad()
 {
+    if (scriptFd_ >= 0)
+        ::close(scriptFd_);
     if (!started_)
         return;
     for (int number = 0; number < nextVirtual_; ++number)
@@ -119,6 +182,7 @@ bool Gamepad::start()
         return false;
     }
     started_ = true;
+    followKeyboardRepeat(keys_);
     timer_.start(IdleMs);
     poll();  // the controllers connected already
     return true;
@@ -139,10 +203,12 @@ void Gamepad::poll()
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which)) {
                     const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-                    if (open_.count(id))
+                    if (open_.count(id)) {
                         SDL_GameControllerClose(controller);  // told twice
-                    else
+                    } else {
                         open_[id] = controller;
+                        followKeyboardRepeat(keys_);
+                    }
                 }
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
@@ -178,14 +244,26 @@ void Gamepad::poll()
 
 void Gamepad::post(const PadKey& key, bool pressed, bool autoRepeat)
 {
+    // The boss key hides the game; a controller has no task bar to click to
+    // bring it back, so its boss key does that too.
+    if (Application* app = Application::instance(); app && app->isMinimized() && key.key == Qt::Key_Backspace) {
+        if (pressed && !autoRepeat)
+            app->restore();
+        return;
+    }
     QWidget* window = keyWindow();
     if (!window)
         return;
     // The boss key goes to the window itself, so that no edit field takes it
-    // as a Backspace to edit with; other keys to the focused control.
+    // as a Backspace to edit with; other keys to the window's focused control.
     QWidget* target = window;
-    if (key.key != Qt::Key_Backspace && QApplication::focusWidget() && QApplication::focusWidget()->window() == window)
-        target = QApplication::focusWidget();
+    if (QWidget* focus = focusIn(window); focus && key.key != Qt::Key_Backspace)
+        target = focus;
+    // Typing stays on the keyboard: an empty text field that offers a default
+    // (its ControllerDefault property) takes it when the controller accepts.
+    if (auto* field = qobject_cast<QLineEdit*>(target);
+        field && pressed && key.key == Qt::Key_Return && field->text().isEmpty())
+        field->setText(field->property(ControllerDefault).toString());
     QString text;
     if (key.key == Qt::Key_Space)
         text = QStringLiteral(" ");
@@ -247,6 +325,113 @@ bool Gamepad::disconnectVirtual(int number)
         if (SDL_JoystickGetDeviceInstanceID(i) == id)
             return SDL_JoystickDetachVirtual(i) == 0;
     return false;
+}
+
+std::optional<QString> Gamepad::command(const QStringList& words)
+{
+    static const QString usage =
+        QStringLiteral("usage: connect|disconnect N, press|release N BUTTON, axis N x|y VALUE (N: 0..15)");
+    if (words.size() < 2)
+        return usage;
+    const QString& what = words[0];
+    const std::optional<int> pad = number(words[1], 0, 15);
+    if (!pad)
+        return usage;
+    const auto it = scripted_.find(*pad);
+    bool done = false;
+    if (what == QLatin1String("connect") && words.size() == 2) {
+        if (it != scripted_.end())
+            return QStringLiteral("controller %1 is connected already").arg(*pad);
+        const int n = connectVirtual();
+        if (n < 0)
+            return QStringLiteral("no virtual controller can be connected: ") + QString::fromUtf8(SDL_GetError());
+        scripted_[*pad] = n;
+        return std::nullopt;
+    }
+    if (it == scripted_.end())
+        return QStringLiteral("controller %1 is not connected").arg(*pad);
+    if (what == QLatin1String("disconnect") && words.size() == 2) {
+        done = disconnectVirtual(it->second);
+        scripted_.erase(it);
+    } else if ((what == QLatin1String("press") || what == QLatin1String("release")) && words.size() == 3) {
+        if (!buttonNames().contains(words[2]))
+            return QStringLiteral("unknown button \"%1\" (a, b, x, y, back, guide, start, leftstick, rightstick, "
+                                  "leftshoulder, rightshoulder, up, down, left, right)")
+                .arg(words[2]);
+        done = setVirtualButton(it->second, buttonNames()[words[2]], what == QLatin1String("press"));
+    } else if (what == QLatin1String("axis") && words.size() == 4 &&
+               (words[2] == QLatin1String("x") || words[2] == QLatin1String("y"))) {
+        const std::optional<int> value = number(words[3], -32768, 32767);
+        if (!value)
+            return QStringLiteral("the axis goes from -32768 to 32767, not \"%1\"").arg(words[3]);
+        done = setVirtualAxis(it->second, words[2] == QLatin1String("x") ? PadAxis::LeftX : PadAxis::LeftY, *value);
+    } else {
+        return usage;
+    }
+    if (!done)
+        return QStringLiteral("the virtual controller did not take it");
+    return std::nullopt;
+}
+
+bool Gamepad::listen(const QString& fifoPath)
+{
+    const QByteArray path = QFile::encodeName(fifoPath);
+    struct stat info {};
+    // Only a pipe: opening a device or a file could do something else.
+    if (::stat(path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
+        sys::reportError(QStringLiteral("controller script \"%1\": not a named pipe").arg(fifoPath));
+        return false;
+    }
+    // Opened for writing too, so that the pipe never reads as ended when a
+    // writer goes: the next writer carries on.
+    const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
+        sys::reportError(
+            QStringLiteral("controller script \"%1\": %2").arg(fifoPath, QString::fromLocal8Bit(std::strerror(errno))));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    if (!start()) {
+        ::close(fd);
+        return false;
+    }
+    if (scriptFd_ >= 0) {
+        delete scriptNotifier_;
+        ::close(scriptFd_);
+    }
+    scriptFd_ = fd;
+    scriptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(scriptNotifier_, &QSocketNotifier::activated, this, [this] { readScript(); });
+    return true;
+}
+
+void Gamepad::readScript()
+{
+    // A line longer than this is no command; it is dropped.
+    constexpr qsizetype LongestLine = 1024;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(scriptFd_, chunk, sizeof chunk)) > 0)
+        scriptBuffer_.append(chunk, got);
+    qsizetype end = 0;
+    while ((end = scriptBuffer_.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(scriptBuffer_.left(end)).trimmed();
+        scriptBuffer_.remove(0, end + 1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.first() == QLatin1String("pad"))
+            words.removeFirst();
+        if (const std::optional<QString> error = command(words))
+            sys::reportError(QStringLiteral("controller script: \"%1\": %2").arg(line, *error));
+        else
+            poll();  // read at once
+    }
+    if (scriptBuffer_.size() > LongestLine) {
+        sys::reportError(QStringLiteral("controller script: a line of more than %1 bytes dropped").arg(LongestLine));
+        scriptBuffer_.clear();
+    }
 }
 
 }  // namespace desktop

@@ -9,12 +9,24 @@
 // SDL's controller events are read on the UI thread by a timer: twice a
 // second while no controller is connected (to notice one plugged in), every
 // few milliseconds while one is.
+//
+// Virtual controllers stand in for real ones in scripts and tests. A script
+// speaks one command a line (see command()); the headless driver passes its
+// "pad" lines, and the game reads them from the named pipe that
+// ZINTRA_PAD_FIFO names, so that a game can be played from a controller
+// where no controller device exists.
 
 #include "desktop/PadKeys.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <map>
+#include <optional>
+
+class QSocketNotifier;
 
 namespace desktop {
 
@@ -22,6 +34,9 @@ class Gamepad : public QObject {
 public:
     static constexpr int IdleMs = 500;
     static constexpr int ActiveMs = 8;
+    // A text field's property: the text a controller's Enter puts into it
+    // while it is empty, for a field that must not stay empty.
+    static constexpr const char* ControllerDefault = "controllerDefault";
 
     explicit Gamepad(QObject* parent = nullptr);
     ~Gamepad() override;
@@ -33,18 +48,30 @@ public:
     void poll();
     // How many controllers are connected.
     int controllers() const { return int(open_.size()); }
-    PadKeys& keys() { return keys_; }
 
-    // SDL's virtual controllers, standing in for real ones in scripts and
-    // tests (the headless driver's "pad" commands): connect returns its
-    // number (or -1), and what it does is read at the next poll().
+    // SDL's virtual controllers: connect returns its number (or -1), and what
+    // it does is read at the next poll().
     int connectVirtual();
     bool setVirtualButton(int number, PadButton button, bool down);
     bool setVirtualAxis(int number, PadAxis axis, int value);
     bool disconnectVirtual(int number);
 
+    // One command of a script, its words without "pad":
+    //   connect N | disconnect N         virtual controller N (0..15)
+    //   press N BUTTON | release N BUTTON
+    //   axis N x|y VALUE                 the left stick, -32768..32767
+    // BUTTON: a b x y back guide start leftstick rightstick leftshoulder
+    // rightshoulder up down left right. What went wrong, or nothing; it is
+    // read at the next poll().
+    std::optional<QString> command(const QStringList& words);
+    // Reads commands from a named pipe, a line each, as they come, for the
+    // life of the program. False, with the reason on standard error, when
+    // the path is not a pipe that can be opened.
+    bool listen(const QString& fifoPath);
+
 private:
     void post(const PadKey& key, bool pressed, bool autoRepeat);
+    void readScript();
 
     bool started_ = false;
     QTimer timer_;
@@ -52,6 +79,10 @@ private:
     std::map<int, void*> open_;  // SDL's instance id -> its SDL_GameController
     std::map<int, void*> virtual_;  // number -> its SDL_Joystick
     int nextVirtual_ = 0;
+    std::map<int, int> scripted_;  // a script's controller number -> virtual number
+    int scriptFd_ = -1;
+    QSocketNotifier* scriptNotifier_ = nullptr;
+    QByteArray scriptBuffer_;
 };
 
 }  // namespace desktop

@@ -68,6 +68,13 @@ public:
     // The keyboard's repeat: the first repeat after delayMs, then one every
     // intervalMs.
     PadKeys(int delayMs, int intervalMs) : delayMs_(delayMs), intervalMs_(intervalMs) {}
+    // The keyboard's repeat changed; a key held now repeats at the new rate
+    // from its next repeat on.
+    void setRepeat(int delayMs, int intervalMs)
+    {
+        delayMs_ = delayMs;
+        intervalMs_ = intervalMs;
+    }
 
     // Receives every key: pressed (autoRepeat set for repeats) or released.
     std::function<void(const PadKey& key, bool pressed, bool autoRepeat)> onKey;

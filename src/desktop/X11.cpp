@@ -157,4 +157,20 @@ bool requestDetectableAutoRepeat()
     return on;
 }
 
+std::optional<std::pair<int, int>> keyboardRepeat()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    xcb_xkb_get_controls_reply_t* reply =
+        xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const std::pair<int, int> repeat{reply->repeatDelay, reply->repeatInterval};
+    std::free(reply);
+    if (repeat.first <= 0 || repeat.second <= 0)
+        return std::nullopt;
+    return repeat;
+}
+
 }  // namespace desktop::x11

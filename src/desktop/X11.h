@@ -7,6 +7,8 @@
 // do nothing.
 
 #include <QByteArray>
+#include <optional>
+#include <utility>
 #include <QString>
 
 class QWidget;
@@ -40,5 +42,9 @@ void setWindowClass(QWidget* window, const QByteArray& instanceAndClass);
 // one release when the key really goes up, on Qt's own connection. Whether
 // the server does so now.
 bool requestDetectableAutoRepeat();
+
+// The X server's keyboard repeat (XKB): the delay before the first repeat and
+// the time between repeats, in milliseconds; nothing when not on X11.
+std::optional<std::pair<int, int>> keyboardRepeat();
 
 }  // namespace desktop::x11

@@ -1,7 +1,9 @@
 #include "windows/Name_fm.h"
 
 #include "desktop/Caption.h"
+#include "desktop/Desktop.h"
 #include "desktop/EventBoundary.h"
+#include "desktop/Gamepad.h"
 #include "desktop/MessageBox.h"
 #include "sound/GameSound.h"
 
@@ -21,6 +23,9 @@ TfmName::TfmName(sound::GameSound& sound) : Form({desktop::Frame::Captioned, fal
     // The form's font; the desktop's own font for edit fields would be larger.
     edName->setFont(desktop::windowFont(11));
     desktop::place(edName, 43, 22, 203, 21);
+    // A player at a controller has no keyboard to type a name with: Accept on
+    // the empty field enters the login name.
+    edName->setProperty(desktop::Gamepad::ControllerDefault, desktop::loginName());
     bbOk = desktop::buttonInPanel(c, QStringLiteral("Accept"), QRect(95, 54, 99, 29), QRect(0, 0, 95, 25));
     desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmName::bbOkClick);
     // Enter in the field acts as Accept.

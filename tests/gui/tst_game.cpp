@@ -487,6 +487,19 @@ void TestGame::playedFromAController()
     QVERIFY(!driver_->run("pad press 0 back"));
     QVERIFY(!driver_->run("pad release 0 back"));
     QVERIFY(!fmGame->GameState.Paused);
+    // Guide is the boss key, and with no task bar to click, also what brings
+    // the game back.
+    QVERIFY(!driver_->run("pad press 0 guide"));
+    QVERIFY(!driver_->run("pad release 0 guide"));
+    QVERIFY(desktop::Application::instance()->isMinimized());
+    // SDL holds back a release of the Guide button that comes sooner than
+    // 200 ms after its press, so that a program polling slowly still sees it.
+    QTest::qWait(250);
+    desktop::Application::instance()->gamepad().poll();
+    QVERIFY(!driver_->run("pad press 0 guide"));
+    QVERIFY(!driver_->run("pad release 0 guide"));
+    QVERIFY(!desktop::Application::instance()->isMinimized());
+    QVERIFY(!fmGame->isMinimized());
     QVERIFY(!driver_->run("pad press 0 left"));
     QVERIFY(!driver_->run("pad disconnect 0"));  // let go of, as the keyboard's key would be
     QVERIFY(driver_->run("pad press 0 left").has_value());  // gone

@@ -208,58 +208,9 @@ std::optional<QString> Driver::execute(const QString& rawLine)
 
 std::optional<QString> Driver::pad(const QStringList& args)
 {
-    static const QHash<QString, desktop::PadButton> buttons = {
-        {"a", desktop::PadButton::A},
-        {"b", desktop::PadButton::B},
-        {"x", desktop::PadButton::X},
-        {"y", desktop::PadButton::Y},
-        {"back", desktop::PadButton::Back},
-        {"guide", desktop::PadButton::Guide},
-        {"start", desktop::PadButton::Start},
-        {"leftstick", desktop::PadButton::LeftStick},
-        {"rightstick", desktop::PadButton::RightStick},
-        {"leftshoulder", desktop::PadButton::LeftShoulder},
-        {"rightshoulder", desktop::PadButton::RightShoulder},
-        {"up", desktop::PadButton::DpadUp},
-        {"down", desktop::PadButton::DpadDown},
-        {"left", desktop::PadButton::DpadLeft},
-        {"right", desktop::PadButton::DpadRight},
-    };
     desktop::Gamepad& gamepad = desktop::Application::instance()->gamepad();
-    const QString& what = args[0];
-    int number = 0;
-    if (auto error = readNumber(args[1], "the controller", 0, 15, number))
+    if (std::optional<QString> error = gamepad.command(args))
         return error;
-    bool done = false;
-    if (what == "connect" && args.size() == 2) {
-        if (pads_.contains(number))
-            return QStringLiteral("controller %1 is connected already").arg(number);
-        const int n = gamepad.connectVirtual();
-        if (n < 0)
-            return QStringLiteral("no virtual controller can be connected");
-        pads_[number] = n;
-        done = true;
-    } else if (!pads_.contains(number)) {
-        return QStringLiteral("controller %1 is not connected").arg(number);
-    } else if (what == "disconnect" && args.size() == 2) {
-        done = gamepad.disconnectVirtual(pads_.take(number));
-    } else if ((what == "press" || what == "release") && args.size() == 3) {
-        if (!buttons.contains(args[2]))
-            return QStringLiteral("unknown button \"%1\" (a, b, x, y, back, guide, start, leftstick, rightstick, "
-                                  "leftshoulder, rightshoulder, up, down, left, right)")
-                .arg(args[2]);
-        done = gamepad.setVirtualButton(pads_[number], buttons[args[2]], what == "press");
-    } else if (what == "axis" && args.size() == 4 && (args[2] == "x" || args[2] == "y")) {
-        int value = 0;
-        if (auto error = readNumber(args[3], "the axis", -32768, 32767, value))
-            return error;
-        done = gamepad.setVirtualAxis(pads_[number], args[2] == "x" ? desktop::PadAxis::LeftX : desktop::PadAxis::LeftY,
-                                      value);
-    } else {
-        return QStringLiteral("usage: pad connect|disconnect N, pad press|release N BUTTON, pad axis N x|y VALUE");
-    }
-    if (!done)
-        return QStringLiteral("the virtual controller did not take it");
     // Read at once, and the keys it stands for delivered.
     gamepad.poll();
     QCoreApplication::sendPostedEvents();

@@ -7,7 +7,6 @@
 
 #include "desktop/Seams.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,7 +68,6 @@ private:
     bool key(const QString& name, bool down, bool up, QString& error);
     std::optional<QString> pad(const QStringList& args);
     // The script's controller numbers -> the virtual controllers' numbers.
-    QHash<int, int> pads_;
 
     enum class NewAnswer { Play, Cancel };
     NewAnswer newAnswer_ = NewAnswer::Play;

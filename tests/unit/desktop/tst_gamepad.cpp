@@ -1,21 +1,30 @@
 // Controllers through SDL, with SDL's virtual controllers (Gamepad's
 // connectVirtual) standing in for real ones: a dialog driven to its answer, a controller plugged in and
-// pulled out while it holds a key.
+// pulled out while it holds a key, a script's commands, and a script read from
+// a named pipe.
 
 #include "desktop/Gamepad.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestGamepad : public QObject {
     Q_OBJECT
 private slots:
     void aDialogAnsweredFromTheController();
     void pulledOutWhileHeld();
+    void anEmptyFieldTakesItsDefault();
+    void scriptCommands();
+    void scriptFromANamedPipe();
 };
 
 namespace {
@@ -106,6 +115,105 @@ void TestGamepad::pulledOutWhileHeld()
     QCoreApplication::processEvents();
     QCOMPARE(gamepad.controllers(), 0);
     QCOMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
+}
+
+void TestGamepad::anEmptyFieldTakesItsDefault()
+{
+    desktop::Gamepad gamepad;
+    QVERIFY(gamepad.start());
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(field);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    field->setProperty(desktop::Gamepad::ControllerDefault, QStringLiteral("Pat"));
+    const int pad = gamepad.connectVirtual();
+    QVERIFY(pad >= 0);
+    gamepad.poll();
+    for (const QString& typed : {QString(), QStringLiteral("Kim")}) {
+        field->setText(typed);
+        field->setFocus();
+        dialog.open();  // modal, and not made active: the controller still reaches it
+        tap(gamepad, pad, desktop::PadButton::A);  // Enter in a text field
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(field->text(), typed.isEmpty() ? QStringLiteral("Pat") : typed);
+    }
+}
+
+void TestGamepad::scriptCommands()
+{
+    desktop::Gamepad gamepad;
+    QVERIFY(gamepad.start());
+    const auto run = [&gamepad](const char* line) {
+        return gamepad.command(QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    };
+    struct Row {
+        const char* line;
+        const char* error;  // a part of the error, or nullptr: taken
+    };
+    const Row rows[] = {
+        {"press 2 a", "controller 2 is not connected"},
+        {"connect 2", nullptr},
+        {"connect 2", "connected already"},
+        {"connect 16", "usage"},
+        {"connect x", "usage"},
+        {"press 2 z", "unknown button \"z\""},
+        {"press 2", "usage"},
+        {"axis 2 z 100", "usage"},
+        {"axis 2 x 40000", "-32768 to 32767"},
+        {"axis 2 y -32768", nullptr},
+        {"press 2 leftshoulder", nullptr},
+        {"release 2 leftshoulder", nullptr},
+        {"jump 2", "usage"},
+        {"disconnect 2", nullptr},
+        {"disconnect 2", "not connected"},
+    };
+    for (const Row& row : rows) {
+        const std::optional<QString> error = run(row.line);
+        if (!row.error)
+            QVERIFY2(!error, qPrintable(QStringLiteral("%1: %2").arg(row.line, error.value_or(QString()))));
+        else
+            QVERIFY2(error && error->contains(QLatin1String(row.error)),
+                     qPrintable(QStringLiteral("%1: %2").arg(row.line, error.value_or(QStringLiteral("taken")))));
+    }
+    gamepad.poll();
+    QCOMPARE(gamepad.controllers(), 0);
+}
+
+void TestGamepad::scriptFromANamedPipe()
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pad")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    desktop::Gamepad gamepad;
+    QVERIFY(!gamepad.listen(dir.path()));  // a folder is no pipe
+    QVERIFY(!gamepad.listen(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(gamepad.listen(QFile::decodeName(fifo)));
+
+    KeyRecorder window;
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setFocus();
+
+    // Two writers one after the other, as a script's separate echo commands
+    // are; a bad line between is reported and skipped; a line may come in
+    // parts.
+    const auto write = [&fifo](const QByteArray& text) {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+    };
+    write("pad connect 0\n# a comment\nfly 0\npress 0 ri");
+    write("ght\n");
+    QTRY_COMPARE(window.keys, QStringList{"+Tab"});
+    QCOMPARE(gamepad.controllers(), 1);
+    write("release 0 right\ndisconnect 0\n");
+    QTRY_COMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
+    QTRY_COMPARE(gamepad.controllers(), 0);
 }
 
 QTEST_MAIN(TestGamepad)

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# A whole game from a controller alone, in the built game under Xvfb and
+# openbox: a virtual controller (SDL's) driven through the named pipe that
+# ZINTRA_PAD_FIFO names, since no controller device exists here. Start, a
+# figure moved to either wall and dropped, pause and resume, the game played
+# to its end, the result box, the table's message and the name dialog answered
+# (the empty name field takes the login name), the table closed. No key is
+# typed until F10 ends the program.
+#
+#   e2e_gamepad.sh <folder with zintra and zintra.dat> <folder for screenshots>
+set -euo pipefail
+GAME_DIR=$(cd "$1" && pwd)
+SHOTS=$2
+mkdir -p "$SHOTS"
+. "$(dirname "$0")/xsession.sh"
+start_x
+export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
+
+WORK=$(mktemp -d)
+trap 'stop_x; rm -rf "$WORK"' EXIT
+cp "$GAME_DIR/zintra.dat" "$WORK/"
+cd "$WORK"
+mkfifo "$WORK/pad"
+# A runtime folder, as a session has, so that the game's standard error holds
+# only what the game says.
+mkdir -m 700 "$WORK/run"
+export XDG_RUNTIME_DIR="$WORK/run"
+
+ZINTRA_PAD_FIFO="$WORK/pad" "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
+APP_PID=$!
+wait_for 30 has_window "$ZINTRA_TITLE" || fail "the game window did not appear"
+GAME=$(window_named "$ZINTRA_TITLE")
+
+# The game holds the pipe open for writing too, so a write never waits.
+pad() { echo "pad $*" >"$WORK/pad"; }
+tap() {
+  pad press 0 "$1"
+  sleep 0.05
+  pad release 0 "$1"
+  sleep 0.15
+}
+# hold BUTTON SECONDS: held long enough, the keyboard's repeat moves on.
+hold() {
+  pad press 0 "$1"
+  sleep "$2"
+  pad release 0 "$1"
+}
+
+# The glass: 8 x 16 cells of 18 pixels, from (4, 48) of the picture of
+# 251 x 340 that fills the window below the game's caption, inside its border.
+shoot() { import -window "$GAME" "$WORK/$1.png"; }
+read -r WIDTH HEIGHT < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+LEFT=$(((WIDTH - 251) / 2))
+TOP=$((HEIGHT - 340 - LEFT))
+cell() {
+  convert "$WORK/$1.png" -format "%[pixel:p{$((LEFT + 4 + $2 * 18 + 9)),$((TOP + 48 + $3 * 18 + 9))}]" info:
+}
+EMPTY=
+# column_used SHOT COLUMN: a cell of the column's bottom three rows is filled.
+column_used() {
+  local row
+  for row in 13 14 15; do
+    [ "$(cell "$1" "$2" "$row")" != "$EMPTY" ] && return 0
+  done
+  return 1
+}
+
+pad connect 0
+
+# Start: Enter, the New game dialog; A presses Play, which holds the focus.
+tap start
+wait_for 10 has_window "New game" || fail "Start opened no New game dialog"
+NEW=$(window_named "New game")
+import -window root "$SHOTS/gamepad-new.png"
+tap a
+wait_for 10 is_gone "$NEW" || fail "A did not press Play"
+shoot empty
+EMPTY=$(cell empty 3 15)
+
+# The first figure to the left wall with the D-pad held (the keyboard's
+# repeat), dropped with B; the next to the right wall with the stick.
+hold left 1.2
+tap b
+sleep 1.5
+shoot left
+column_used left 0 || fail "the figure moved left and dropped is not at the left wall"
+column_used left 7 && fail "the figure moved left and dropped reached the right wall"
+pad axis 0 x 32767
+sleep 1.2
+pad axis 0 x 0
+tap b
+sleep 1.5
+shoot right
+column_used right 7 || fail "the figure moved right with the stick is not at the right wall"
+import -window root "$SHOTS/gamepad-moved.png"
+
+# Back pauses: nothing falls; Back again resumes and it falls on.
+tap back
+sleep 0.3
+shoot paused1
+sleep 1.5
+shoot paused2
+compare -metric AE "$WORK/paused1.png" "$WORK/paused2.png" null: 2>/dev/null \
+  || fail "the glass changed while paused"
+cmp -s "$WORK/paused1.png" "$WORK/right.png" && fail "Back did not show the paused glass"
+import -window root "$SHOTS/gamepad-paused.png"
+tap back
+sleep 1.5
+shoot resumed
+compare -metric AE "$WORK/paused2.png" "$WORK/resumed.png" null: 2>/dev/null \
+  && fail "the game did not resume after Back"
+
+# To the end: Down drops as B does, and only moves the focus of a dialog that
+# has just opened.
+ended=
+for _ in $(seq 1 80); do
+  has_window FINAL && { ended=1; break; }
+  tap down
+  wait_for 1.5 has_window FINAL || true
+done
+[ -n "$ended" ] || fail "the game did not end"
+FINAL=$(window_named FINAL)
+import -window root "$SHOTS/gamepad-final.png"
+tap a                                                        # OK
+wait_for 10 is_gone "$FINAL" || fail "A did not close the result box"
+wait_for 10 has_window TOP10 || fail "no TOP10 message"      # the table is made anew
+BOX=$(window_named TOP10)
+tap a
+wait_for 10 is_gone "$BOX" || fail "A did not close the TOP10 message"
+wait_for 10 has_window TOP10 || fail "no name dialog"
+NAME=$(window_named TOP10)
+tap a                                                        # the login name, accepted
+wait_for 10 has_window "The table of records" || fail "A did not accept a name"
+import -window root "$SHOTS/gamepad-table.png"
+TABLE=$(window_named "The table of records")
+tap a
+wait_for 10 is_gone "$TABLE" || fail "A did not close the table"
+login=$(id -un)
+[ "$(head -c $((1 + ${#login})) zintra.top | tail -c ${#login})" = "$login" ] \
+  || fail "row 1 of zintra.top is not $login"
+
+pad disconnect 0
+xdotool windowactivate --sync "$GAME" key F10
+wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=
+[ ! -s "$WORK/game.log" ] || fail "the game said: $(cat "$WORK/game.log")"
+echo "e2e gamepad: passed"
