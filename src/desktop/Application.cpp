@@ -110,10 +110,31 @@ void Application::setDisguised(bool disguised)
         if (ownClass_.isEmpty())
             ownClass_ = QByteArrayLiteral("-");  // no X11: nothing to put back
         x11::setWindowClass(mainForm_, QByteArray("document\0Document\0", 18));
+        // Shells keep a picture of a minimised window (GNOME's overview, KDE's
+        // task tooltip): each of our windows is covered by a plain surface
+        // before it goes, so that the picture they keep shows nothing of the
+        // game. Drawn at once, before the window manager is asked to hide it.
+        for (QWidget* w : topLevelWidgets()) {
+            if (!w->isVisible() || !(qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
+                continue;
+            auto* cover = new QWidget(w);
+            cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cover->setAutoFillBackground(true);
+            cover->setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
+            cover->setGeometry(w->rect());
+            cover->show();
+            cover->raise();
+            w->repaint();
+            covers_.push_back(cover);
+        }
+        x11::flush();
     } else {
         if (ownClass_ != "-")
             x11::setWindowClass(mainForm_, ownClass_);
         ownClass_.clear();
+        for (const QPointer<QWidget>& cover : covers_)
+            delete cover.data();
+        covers_.clear();
     }
 }
 
@@ -185,12 +206,15 @@ void Application::minimize()
     if (minimized_)
         return;
     minimized_ = true;
+    // The disguise first: the title, icon and class a shell shows for the
+    // hidden game, and the covers over its windows, all in place before they
+    // are hidden.
+    if (onMinimize)
+        runHandler(onMinimize);
     // Every window of the game: its own, the message boxes and file dialogs.
     for (QWidget* w : topLevelWidgets())
         if (w->isVisible() && (qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
             w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
-    if (onMinimize)
-        runHandler(onMinimize);
 }
 
 void Application::restore()

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 namespace desktop {
 
@@ -63,6 +65,7 @@ private:
     Form* mainForm_ = nullptr;
     QIcon icon_;
     QByteArray ownClass_;  // the window class while disguised; empty otherwise
+    std::vector<QPointer<QWidget>> covers_;  // the plain surfaces over our windows while disguised
     bool minimized_ = false;
     Gamepad gamepad_;
     bool active_ = false;

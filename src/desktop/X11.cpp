@@ -157,6 +157,12 @@ bool requestDetectableAutoRepeat()
     return on;
 }
 
+void flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}
+
 std::optional<std::pair<int, int>> keyboardRepeat()
 {
     xcb_connection_t* c = connection();

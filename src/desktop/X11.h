@@ -43,6 +43,9 @@ void setWindowClass(QWidget* window, const QByteArray& instanceAndClass);
 // the server does so now.
 bool requestDetectableAutoRepeat();
 
+// Sends what is queued on Qt's connection to the X server now.
+void flush();
+
 // The X server's keyboard repeat (XKB): the delay before the first repeat and
 // the time between repeats, in milliseconds; nothing when not on X11.
 std::optional<std::pair<int, int>> keyboardRepeat();

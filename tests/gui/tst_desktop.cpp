@@ -56,6 +56,21 @@ void TestDesktop::initTestCase()
     QImage(32, 32, QImage::Format_RGB32).save("sheet.png", "PNG");
 }
 
+namespace {
+
+// Whether the window draws as one colour.
+bool plain(QWidget* window)
+{
+    const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != picture.pixel(0, 0))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 void TestDesktop::disguise_data()
 {
     QTest::addColumn<bool>("enabled");
@@ -99,8 +114,12 @@ void TestDesktop::disguise()
     QVERIFY(app->isMinimized());
     QCOMPARE(fmGame->windowHandle()->title(), minimisedTitle);  // what the window system is told
     QCOMPARE(app->icon().cacheKey() != iconBefore, iconChanges);
+    // Disguised, the window shows a plain surface, which is what the shells
+    // keep a picture of; the game again once it is back.
+    QCOMPARE(plain(fmGame), enabled);
     QFile::remove("zintra.ico");
     app->restore();
+    QVERIFY(!plain(fmGame));
     QCOMPARE(fmGame->windowTitle(), version::ProgramTitle);
     QCOMPARE(QFile::exists("zintra.ico"), enabled);  // the own icon, from the archive again
     QVERIFY(!app->icon().isNull());
