@@ -211,10 +211,27 @@ void Application::minimize()
     // are hidden.
     if (onMinimize)
         runHandler(onMinimize);
-    // Every window of the game: its own, the message boxes and file dialogs.
-    for (QWidget* w : topLevelWidgets())
+    // Every window of the game: its own, the message boxes and file dialogs;
+    // the game window first, which window managers hide with the dialogs
+    // that belong to it (xfwm4 hides no dialog on its own).
+    QWidgetList windows = topLevelWidgets();
+    std::stable_partition(windows.begin(), windows.end(), [this](QWidget* w) { return w == mainForm_; });
+    for (QWidget* w : windows)
         if (w->isVisible() && (qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
             w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+    // A window manager may refuse (xfwm4 now and then, with a modal dialog
+    // up): the game then stays as it is, undisguised, and the boss key works
+    // again, rather than believing itself hidden while it shows.
+    QTimer::singleShot(WindowManagerAnswerMs, this, [this] {
+        if (!minimized_ || !mainForm_ || !mainForm_->isVisible() || x11::isIconic(mainForm_) != false)
+            return;
+        minimized_ = false;
+        for (QWidget* w : topLevelWidgets())
+            if (w->isVisible() && (w->windowState() & Qt::WindowMinimized))
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        if (onRestore)
+            runHandler(onRestore);
+    });
 }
 
 void Application::restore()

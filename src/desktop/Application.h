@@ -21,6 +21,10 @@ class Form;
 class Application : public QApplication {
     Q_OBJECT
 public:
+    // How long a window manager has to hide the windows before the game
+    // takes it that it will not.
+    static constexpr int WindowManagerAnswerMs = 1500;
+
     Application(int& argc, char** argv);
     ~Application() override;
     static Application* instance();

@@ -157,6 +157,23 @@ bool requestDetectableAutoRepeat()
     return on;
 }
 
+std::optional<bool> isIconic(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 1), nullptr);
+    std::optional<bool> iconic;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        constexpr std::uint32_t IconicState = 3;
+        iconic = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;
+    }
+    std::free(reply);
+    return iconic;
+}
+
 void flush()
 {
     if (xcb_connection_t* c = connection())
