@@ -223,14 +223,8 @@ void Application::minimize()
     // up): the game then stays as it is, undisguised, and the boss key works
     // again, rather than believing itself hidden while it shows.
     QTimer::singleShot(WindowManagerAnswerMs, this, [this] {
-        if (!minimized_ || !mainForm_ || !mainForm_->isVisible() || x11::isIconic(mainForm_) != false)
-            return;
-        minimized_ = false;
-        for (QWidget* w : topLevelWidgets())
-            if (w->isVisible() && (w->windowState() & Qt::WindowMinimized))
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        if (onRestore)
-            runHandler(onRestore);
+        if (minimized_ && mainForm_ && mainForm_->isVisible() && x11::isIconic(mainForm_) == false)
+            restore();
     });
 }
 

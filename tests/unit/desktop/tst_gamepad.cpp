@@ -44,6 +44,18 @@ class KeyRecorder : public QWidget {
 public:
     QStringList keys;
 
+    // Shown, active, with the keyboard's focus.
+    bool showFocused()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        show();
+        activateWindow();
+        if (!QTest::qWaitForWindowActive(this))
+            return false;
+        setFocus();
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override { keys << "+" + QKeySequence(e->key()).toString(); }
     void keyReleaseEvent(QKeyEvent* e) override { keys << "-" + QKeySequence(e->key()).toString(); }
@@ -96,11 +108,7 @@ void TestGamepad::pulledOutWhileHeld()
     desktop::Gamepad gamepad;
     QVERIFY(gamepad.start());
     KeyRecorder window;
-    window.setFocusPolicy(Qt::StrongFocus);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    QVERIFY(window.showFocused());
 
     const int pad = gamepad.connectVirtual();
     QVERIFY(pad >= 0);
@@ -192,11 +200,7 @@ void TestGamepad::scriptFromANamedPipe()
     QVERIFY(gamepad.listen(QFile::decodeName(fifo)));
 
     KeyRecorder window;
-    window.setFocusPolicy(Qt::StrongFocus);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.setFocus();
+    QVERIFY(window.showFocused());
 
     // Two writers one after the other, as a script's separate echo commands
     // are; a bad line between is reported and skipped; a line may come in
