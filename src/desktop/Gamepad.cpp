@@ -197,6 +197,7 @@ void Gamepad::poll()
     int count = 0;
     while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED)) >
            0) {
+        lastUseMs_ = nowMs();
         for (int i = 0; i < count; ++i) {
             const SDL_Event& e = events[i];
             switch (e.type) {
@@ -236,8 +237,11 @@ void Gamepad::poll()
     }
     // Nothing else is read from SDL's queue: whatever else it holds goes.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    keys_.advance(nowMs());
-    const int interval = open_.empty() ? IdleMs : ActiveMs;
+    const qint64 now = nowMs();
+    keys_.advance(now);
+    int interval = IdleMs;
+    if (!open_.empty())
+        interval = keys_.nextRepeatMs() != 0 || now - lastUseMs_ < RestAfterMs ? ActiveMs : RestMs;
     if (timer_.interval() != interval)
         timer_.setInterval(interval);
 }

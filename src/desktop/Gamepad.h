@@ -8,7 +8,8 @@
 //
 // SDL's controller events are read on the UI thread by a timer: twice a
 // second while no controller is connected (to notice one plugged in), every
-// few milliseconds while one is.
+// 8 ms while one is in use, and 60 times a second while one lies untouched
+// (each reading wakes the program, about 1 % of a core at 125 a second).
 //
 // Virtual controllers stand in for real ones in scripts and tests. A script
 // speaks one command a line (see command()); the headless driver passes its
@@ -34,6 +35,9 @@ class Gamepad : public QObject {
 public:
     static constexpr int IdleMs = 500;
     static constexpr int ActiveMs = 8;
+    static constexpr int RestMs = 16;
+    // How long after the last use a controller counts as untouched.
+    static constexpr int RestAfterMs = 2000;
     // A text field's property: the text a controller's Enter puts into it
     // while it is empty, for a field that must not stay empty.
     static constexpr const char* ControllerDefault = "controllerDefault";
@@ -79,6 +83,7 @@ private:
     std::map<int, void*> open_;  // SDL's instance id -> its SDL_GameController
     std::map<int, void*> virtual_;  // number -> its SDL_Joystick
     int nextVirtual_ = 0;
+    qint64 lastUseMs_ = -RestAfterMs;  // when a controller last did anything
     std::map<int, int> scripted_;  // a script's controller number -> virtual number
     int scriptFd_ = -1;
     QSocketNotifier* scriptNotifier_ = nullptr;

@@ -4,8 +4,9 @@
 # ZINTRA_PAD_FIFO names, since no controller device exists here. Start, a
 # figure moved to either wall and dropped, pause and resume, the game played
 # to its end, the result box, the table's message and the name dialog answered
-# (the empty name field takes the login name), the table closed. No key is
-# typed until F10 ends the program.
+# (the empty name field takes the login name), the table closed, the game
+# hidden and brought back with Guide. No key is typed until F10 ends the
+# program.
 #
 #   e2e_gamepad.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
@@ -138,6 +139,16 @@ wait_for 10 is_gone "$TABLE" || fail "A did not close the table"
 login=$(id -un)
 [ "$(head -c $((1 + ${#login})) zintra.top | tail -c ${#login})" = "$login" ] \
   || fail "row 1 of zintra.top is not $login"
+
+# Guide is the boss key, and with no task bar at hand also what brings the
+# game back. (SDL holds a quick release of Guide back 200 ms.)
+iconic() { xprop -id "$GAME" WM_STATE | grep -q 'Iconic'; }
+normal() { xprop -id "$GAME" WM_STATE | grep -q 'Normal'; }
+tap guide
+wait_for 10 iconic || fail "Guide did not hide the game"
+sleep 0.4
+tap guide
+wait_for 10 normal || fail "Guide did not bring the game back"
 
 pad disconnect 0
 xdotool windowactivate --sync "$GAME" key F10
