@@ -159,14 +159,13 @@ void PadKeys::release(const Source& source)
         onKey(k, false, false);
 }
 
-qint64 PadKeys::advance(qint64 nowMs)
+void PadKeys::advance(qint64 nowMs)
 {
     while (repeating_ && nowMs >= nextRepeatMs_) {
         nextRepeatMs_ += intervalMs_;
         if (onKey)
             onKey(repeatKey_, true, true);
     }
-    return nextRepeatMs();
 }
 
 }  // namespace desktop

@@ -86,8 +86,9 @@ public:
     void axis(int pad, PadAxis axis, int value, qint64 nowMs);
     // The controller was pulled out: whatever it held is released.
     void removed(int pad, qint64 nowMs);
-    // Gives the repeats due by nowMs; when the next is due (0: none held).
-    qint64 advance(qint64 nowMs);
+    // Gives the repeats due by nowMs.
+    void advance(qint64 nowMs);
+    // When the next repeat is due (0: none held).
     qint64 nextRepeatMs() const { return repeating_ ? nextRepeatMs_ : 0; }
 
     // The key a control stands for in a context (key 0: none).
