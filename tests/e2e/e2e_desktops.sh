@@ -22,14 +22,14 @@ mkdir -p "$SHOTS"
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252 XVFB_SCREEN=1280x1024
 
 WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
+at_exit 'rm -rf "$WORK"'
 start_server
 
 start_game() {
   "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
   APP_PID=$!
-  wait_for 30 has_window "$ZINTRA_TITLE" || fail "$WM: the game window did not appear"
-  GAME=$(window_named "$ZINTRA_TITLE")
+  await_window 30 "$ZINTRA_TITLE" || fail "$WM: the game window did not appear"
+  GAME=$WINDOW
   focus_game
 }
 
@@ -177,8 +177,8 @@ run_steps() {
   # F6 with no table: the box over the table window, transient for it
   focus_game
   xdotool key F6
-  wait_for 10 has_window "The table of records" || fail "$WM: the table window is not shown under its box"
-  TABLE=$(window_named "The table of records")
+  await_window 10 "The table of records" || fail "$WM: the table window is not shown under its box"
+  TABLE=$WINDOW
   open_dialog TOP10 "$TABLE" box
   BOX=$DIALOG
   [ "$(owner_of "$BOX")" = "$(hex "$TABLE")" ] || fail "$WM: the box is transient for $(owner_of "$BOX"), not the table window"
@@ -209,8 +209,8 @@ run_steps() {
   # manager it takes the game with it, and both come back
   focus_game
   xdotool key F3
-  wait_for 10 has_window "Load game" || fail "$WM: the chooser did not open"
-  CHOOSER=$(window_named "Load game")
+  await_window 10 "Load game" || fail "$WM: the chooser did not open"
+  CHOOSER=$WINDOW
   wait_for 10 is_viewable "$CHOOSER" || fail "$WM: the chooser is not shown"
   [ "$(owner_of "$CHOOSER")" = "$(hex "$GAME")" ] || fail "$WM: the chooser is transient for $(owner_of "$CHOOSER"), not the game window"
   sleep 0.5

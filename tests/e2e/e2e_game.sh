@@ -15,15 +15,15 @@ start_x
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
 WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
+at_exit 'rm -rf "$WORK"'
 cp "$GAME_DIR/zintra.dat" "$WORK/"
 cd "$WORK"
 
 start_game() {
   "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
   APP_PID=$!
-  wait_for 30 has_window "$ZINTRA_TITLE" || fail "the game window did not appear"
-  GAME=$(window_named "$ZINTRA_TITLE")
+  await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear"
+  GAME=$WINDOW
   xdotool windowactivate --sync "$GAME"
 }
 
@@ -74,8 +74,8 @@ wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "after restoring the title is $
 
 # the slot chooser: the window manager's title bar, with no buttons on it
 xdotool windowactivate --sync "$GAME" key F3
-wait_for 10 has_window "Load game" || fail "the chooser did not open"
-CHOOSER=$(window_named "Load game")
+await_window 10 "Load game" || fail "the chooser did not open"
+CHOOSER=$WINDOW
 motif_hints() { xprop -id "$CHOOSER" _MOTIF_WM_HINTS | sed 's/^[^=]*= //'; }
 chooser_hints_are() { [ "$(motif_hints)" = "$1" ]; }
 wait_for 10 chooser_hints_are "0x3, 0x4, 0xa, 0x0, 0x0" || fail "chooser's Motif hints are $(motif_hints)"
@@ -90,8 +90,8 @@ wait_for 10 is_gone "$CHOOSER" || fail "the chooser stayed open"
 # --- a game to its end: drop every figure until the result box appears
 play_to_the_end() {
   xdotool windowactivate --sync "$GAME" key Return   # New game dialog
-  wait_for 10 has_window "New game" || fail "the New game dialog did not open"
-  NEW=$(window_named "New game")
+  await_window 10 "New game" || fail "the New game dialog did not open"
+  NEW=$WINDOW
   xdotool windowactivate --sync "$NEW" key Return     # Play holds the focus
   wait_for 10 is_gone "$NEW" || fail "Play did not start the game"
   xdotool windowactivate --sync "$GAME"
@@ -106,21 +106,22 @@ play_to_the_end() {
 }
 play_to_the_end
 import -window root "$SHOTS/game-final.png"
-FINAL=$(window_named FINAL)
+await_window 10 FINAL || fail "the result box went away"
+FINAL=$WINDOW
 xdotool windowactivate --sync "$FINAL" key Return            # Ok in the result box
 wait_for 10 is_gone "$FINAL" || fail "the result box stayed"
-wait_for 10 has_window TOP10 || fail "no TOP10 message"      # the file is made anew
-BOX=$(window_named TOP10)
+await_window 10 TOP10 || fail "no TOP10 message"      # the file is made anew
+BOX=$WINDOW
 xdotool windowactivate --sync "$BOX" key Return
 wait_for 10 is_gone "$BOX" || fail "the TOP10 message stayed"
-wait_for 10 has_window TOP10 || fail "no name dialog"
-NAME=$(window_named TOP10)
+await_window 10 TOP10 || fail "no name dialog"
+NAME=$WINDOW
 import -window root "$SHOTS/game-name.png"
 xdotool windowactivate --sync "$NAME" type "Tester"
 xdotool key Return
-wait_for 10 has_window "The table of records" || fail "the table did not show"
+await_window 10 "The table of records" || fail "the table did not show"
+TABLE=$WINDOW
 import -window root "$SHOTS/game-table.png"
-TABLE=$(window_named "The table of records")
 xdotool windowactivate --sync "$TABLE" key Return
 wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
 [ "$(head -c 7 zintra.top | tail -c 6)" = "Tester" ] || fail "row 1 of zintra.top is not Tester"
@@ -128,7 +129,8 @@ wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
 # --- a kill while the name dialog is open leaves the table file as it was
 cp zintra.top table-before
 play_to_the_end
-FINAL=$(window_named FINAL)
+await_window 10 FINAL || fail "the result box went away"
+FINAL=$WINDOW
 xdotool windowactivate --sync "$FINAL" key Return
 wait_for 10 has_window TOP10 || fail "no name dialog in the second game"
 kill -9 "$APP_PID"
@@ -153,14 +155,14 @@ with open(sys.argv[1], "wb") as f:
 PY
 start_game
 xdotool key F7
-wait_for 10 has_window "Select file for play..." || fail "F7 opened no file dialog"
-OPEN=$(window_named "Select file for play...")
+await_window 10 "Select file for play..." || fail "F7 opened no file dialog"
+OPEN=$WINDOW
 xdotool windowactivate --sync "$OPEN" type "$WORK/big.mid"
 xdotool key Return
 wait_for 10 is_gone "$OPEN" || fail "the file dialog stayed open"
 xdotool windowactivate --sync "$GAME" key F6
-wait_for 1 has_window "The table of records" || fail "the window did not answer within a second while the piece loaded"
-TABLE=$(window_named "The table of records")
+await_window 1 "The table of records" || fail "the window did not answer within a second while the piece loaded"
+TABLE=$WINDOW
 sleep 2  # the piece loaded and playing
 rss=$(awk '/VmRSS/{print $2}' "/proc/$APP_PID/status")
 [ "$rss" -lt 300000 ] || fail "the game holds $rss KiB with the piece loaded"

@@ -18,7 +18,7 @@ start_x
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
 WORK=$(mktemp -d)
-trap 'stop_x; rm -rf "$WORK"' EXIT
+at_exit 'rm -rf "$WORK"'
 cp "$GAME_DIR/zintra.dat" "$WORK/"
 cd "$WORK"
 mkfifo "$WORK/pad"
@@ -29,8 +29,8 @@ export XDG_RUNTIME_DIR="$WORK/run"
 
 ZINTRA_PAD_FIFO="$WORK/pad" "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
 APP_PID=$!
-wait_for 30 has_window "$ZINTRA_TITLE" || fail "the game window did not appear"
-GAME=$(window_named "$ZINTRA_TITLE")
+await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear"
+GAME=$WINDOW
 
 # The game holds the pipe open for writing too, so a write never waits.
 pad() { echo "pad $*" >"$WORK/pad"; }
@@ -70,8 +70,8 @@ pad connect 0
 
 # Start: Enter, the New game dialog; A presses Play, which holds the focus.
 tap start
-wait_for 10 has_window "New game" || fail "Start opened no New game dialog"
-NEW=$(window_named "New game")
+await_window 10 "New game" || fail "Start opened no New game dialog"
+NEW=$WINDOW
 import -window root "$SHOTS/gamepad-new.png"
 tap a
 wait_for 10 is_gone "$NEW" || fail "A did not press Play"
@@ -120,20 +120,21 @@ for _ in $(seq 1 80); do
   wait_for 1.5 has_window FINAL || true
 done
 [ -n "$ended" ] || fail "the game did not end"
-FINAL=$(window_named FINAL)
+await_window 10 FINAL || fail "the result box went away"
+FINAL=$WINDOW
 import -window root "$SHOTS/gamepad-final.png"
 tap a                                                        # OK
 wait_for 10 is_gone "$FINAL" || fail "A did not close the result box"
-wait_for 10 has_window TOP10 || fail "no TOP10 message"      # the table is made anew
-BOX=$(window_named TOP10)
+await_window 10 TOP10 || fail "no TOP10 message"      # the table is made anew
+BOX=$WINDOW
 tap a
 wait_for 10 is_gone "$BOX" || fail "A did not close the TOP10 message"
-wait_for 10 has_window TOP10 || fail "no name dialog"
-NAME=$(window_named TOP10)
+await_window 10 TOP10 || fail "no name dialog"
+NAME=$WINDOW
 tap a                                                        # the login name, accepted
-wait_for 10 has_window "The table of records" || fail "A did not accept a name"
+await_window 10 "The table of records" || fail "A did not accept a name"
+TABLE=$WINDOW
 import -window root "$SHOTS/gamepad-table.png"
-TABLE=$(window_named "The table of records")
 tap a
 wait_for 10 is_gone "$TABLE" || fail "A did not close the table"
 login=$(id -un)

@@ -14,14 +14,7 @@ mkdir -p "$SHOTS"
 APP_ID=$ZINTRA_APP_ID
 
 WORK=$(mktemp -d)
-cleanup() {
-  set +e
-  [ -n "${WESTON_PID:-}" ] && kill "$WESTON_PID" 2>/dev/null
-  stop_x 2>/dev/null
-  rm -rf "$WORK"
-  return 0
-}
-trap cleanup EXIT
+at_exit '[ -z "${WESTON_PID:-}" ] || kill "$WESTON_PID" 2>/dev/null; rm -rf "$WORK"'
 
 # --- the package
 (cd "$BUILD" && rm -f zintra-classic_*.deb && cpack -G DEB >"$WORK/cpack.log" 2>&1) \
@@ -63,11 +56,10 @@ cat "$WORK/lintian.log"
 export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
 start_x
-trap cleanup EXIT  # start_x set its own
 "$ROOT/usr/games/zintra-classic" >"$WORK/game.log" 2>&1 &
 APP_PID=$!
-wait_for 30 has_window "$ZINTRA_TITLE" || { cat "$WORK/game.log"; fail "the installed game did not start"; }
-GAME=$(window_named "$ZINTRA_TITLE")
+await_window 30 "$ZINTRA_TITLE" || { cat "$WORK/game.log"; fail "the installed game did not start"; }
+GAME=$WINDOW
 import -window root "$SHOTS/package-start.png"
 xdotool windowactivate --sync "$GAME" key F10
 wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the installed game"
@@ -81,8 +73,8 @@ bad_folder() {  # NAME EXPECTED-TEXT, with the environment already set
   local log="$WORK/bad-$1.log" pid box
   "$ROOT/usr/games/zintra-classic" >"$log" 2>&1 &
   pid=$!
-  wait_for 30 has_window "ZINTRA" || { cat "$log"; fail "$1: no box"; }
-  box=$(window_named "ZINTRA")
+  await_window 30 "ZINTRA" || { cat "$log"; fail "$1: no box"; }
+  box=$WINDOW
   import -window root "$SHOTS/package-folder-$1.png"
   xdotool windowactivate --sync "$box" key Return
   wait_for 30 sh -c "! kill -0 $pid" || fail "$1: the box did not end the program"
@@ -119,8 +111,8 @@ export DISPLAY
 unset QT_QPA_PLATFORM
 "$ROOT/usr/games/zintra-classic" >"$WORK/game-wayland.log" 2>&1 &
 APP_PID=$!
-wait_for 60 has_window "$ZINTRA_TITLE" || { cat "$WORK/game-wayland.log"; fail "the game did not map on XWayland"; }
-GAME=$(window_named "$ZINTRA_TITLE")
+await_window 60 "$ZINTRA_TITLE" || { cat "$WORK/game-wayland.log"; fail "the game did not map on XWayland"; }
+GAME=$WINDOW
 # Weston's X window manager cannot activate a window, so F10 is sent to the
 # game window directly; Qt hands such a key to the window that has its focus,
 # which for a moment after the game window maps can still be the start-up

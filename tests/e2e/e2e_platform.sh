@@ -12,13 +12,14 @@ mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
 start_x
 LOG=$(mktemp)
-trap 'stop_x; rm -f "$LOG"' EXIT
+at_exit 'rm -f "$LOG"'
 
 "$DEMO" >"$LOG" 2>"$SHOTS/demo.log" &
 APP_PID=$!
-wait_for 30 has_window "Demo application" || { cat "$SHOTS/demo.log" >&2; fail "the demo window did not appear"; }
-MAIN=$(window_named "Demo application")
-SECOND=$(window_named "Second form")
+await_window 30 "Demo application" || { cat "$SHOTS/demo.log" >&2; fail "the demo window did not appear"; }
+MAIN=$WINDOW
+await_window 10 "Second form" || fail "the second form did not appear"
+SECOND=$WINDOW
 xdotool windowactivate --sync "$MAIN"
 
 # The application title is the main window's own title as the window manager sees it.
@@ -59,15 +60,15 @@ ups=$(grep -c "keyup 32" "$LOG")
 
 # A modal dialog and a message box.
 xdotool key M
-wait_for 10 has_window "Modal dialog" || fail "the modal dialog did not show"
+await_window 10 "Modal dialog" || fail "the modal dialog did not show"
+DIALOG=$WINDOW
 import -window root "$SHOTS/platform-modal.png"
-DIALOG=$(window_named "Modal dialog")
 xdotool windowactivate --sync "$DIALOG" key Return
 wait_for 10 is_gone "$DIALOG" || fail "the modal dialog did not close"
 xdotool windowactivate --sync "$MAIN" key B
-wait_for 10 has_window "Demo box" || fail "the message box did not show"
+await_window 10 "Demo box" || fail "the message box did not show"
+BOX=$WINDOW
 import -window root "$SHOTS/platform-message.png"
-BOX=$(window_named "Demo box")
 xdotool windowactivate --sync "$BOX" key Return
 wait_for 10 is_gone "$BOX" || fail "the message box did not close"
 grep -q deactivate "$LOG" && fail "our own dialogs were taken for another program"

@@ -38,13 +38,13 @@ stop_server() {
   SERVER_PIDS=()
 }
 start_x
-# After start_x, whose own trap this replaces: a failure must stop the servers
-# too, or the final wait for the X server's children waits for them.
+# A failure must stop the servers too, or the final wait for the X server's
+# children waits for them.
 # One session bus for every program here: a program that finds none starts
 # one of its own, which would outlive the test.
 command -v dbus-launch >/dev/null && eval "$(dbus-launch --sh-syntax 2>/dev/null)"
-trap '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server
-  [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null; stop_x; rm -rf "$WORK"' EXIT
+at_exit '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server
+  [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null; rm -rf "$WORK"'
 
 new_runtime() {
   export XDG_RUNTIME_DIR=$WORK/runtime-$1 HOME=$WORK/home-$1
@@ -179,8 +179,8 @@ start_game() {
   cp "$GAME_DIR/zintra.dat" .
   "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
   APP_PID=$!
-  wait_for 30 has_window "$ZINTRA_TITLE" || fail "$1: the game window did not appear"
-  GAME=$(window_named "$ZINTRA_TITLE")
+  await_window 30 "$ZINTRA_TITLE" || fail "$1: the game window did not appear"
+  GAME=$WINDOW
 }
 
 # Whether the game answers keys: F6 shows the table (the first time with a

@@ -3,6 +3,7 @@
 
 # Fails the test, with a screenshot of the screen as it was when SHOTS is set.
 fail() {
+  FAILED=1
   echo "FAIL: $*" >&2
   if [ -n "${DISPLAY:-}" ]; then
     # What was on the screen, and whether the program under test still ran.
@@ -18,6 +19,24 @@ fail() {
   fi
   exit 1
 }
+
+# What runs when the script ends, however it ends: the clean-up the script
+# asked for with at_exit, in order, then the X server stopped. A command that
+# fails under set -e ends the script without a word, so such an end is named
+# here with that command.
+EXIT_HOOKS=()
+at_exit() { EXIT_HOOKS+=("$1"); }
+finish() {
+  local rc=$1 hook
+  if [ "$rc" -ne 0 ] && [ -z "${FAILED:-}" ]; then
+    echo "FAIL: stopped by a command that failed (status $rc): $2" >&2
+  fi
+  set +eu
+  for hook in "${EXIT_HOOKS[@]}"; do eval "$hook"; done
+  stop_x
+  exit "$rc"
+}
+trap 'finish $? "$BASH_COMMAND"' EXIT
 
 # wait_for SECONDS COMMAND...: runs the command until it succeeds, for at most
 # SECONDS (fractions allowed), on the microsecond clock.
@@ -46,8 +65,6 @@ start_server() {
   # probe below) leaves, which would refuse the window manager for a moment.
   Xvfb "$DISPLAY" -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
-  # Stopped also when starting fails, so that no server is left behind.
-  trap stop_x EXIT
   wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
 }
 
@@ -71,9 +88,12 @@ start_wm() {
     eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { WM_FAILURE="no D-Bus session"; return 1; }
     WM_EXTRA_PIDS+=("$DBUS_SESSION_BUS_PID")
   fi
+  # A window manager that ended leaves its name on the root window, pointing
+  # at a window that is gone: the next one is waited for by its own.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null
   QT_QPA_PLATFORM=xcb "$@" >"$log" 2>&1 &
   WM_PID=$!
-  if ! wait_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+  if ! wait_for 30 wm_named; then
     WM_FAILURE="$wm did not start: $(tail -n 3 "$log" 2>/dev/null)"
     return 1
   fi
@@ -89,7 +109,7 @@ start_wm() {
   for n in 1 2 3 4 5 6 7 8 9 10; do
     xmessage -name "window manager probe" probe >/dev/null 2>&1 &
     probe=$!
-    if wait_for 3 has_window "window manager probe"; then
+    if wait_for 3 managed "window manager probe"; then
       kill "$probe"; wait "$probe" 2>/dev/null || true
       return 0
     fi
@@ -97,6 +117,22 @@ start_wm() {
   done
   WM_FAILURE="$wm does not take windows: $(tail -n 3 "$log" 2>/dev/null)"
   return 1
+}
+
+# Whether a window manager names itself on the root window, with a window
+# that exists.
+wm_named() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1
+}
+
+# Whether a visible window called NAME is managed: the window manager has
+# given it a state (a window mapped while none runs has none).
+managed() {
+  local w
+  w=$(window_named "$1")
+  [ -n "$w" ] && xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'Normal'
 }
 
 # Ends the window manager (and what came with it), leaving the X server.
@@ -109,14 +145,22 @@ stop_wm() {
 
 stop_x() {
   [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null
-  kill ${WM_PID:-} ${WM_EXTRA_PIDS[@]:-} "$XVFB_PID" 2>/dev/null
+  kill ${WM_PID:-} ${WM_EXTRA_PIDS[@]:-} ${XVFB_PID:-} 2>/dev/null
   wait 2>/dev/null
+  XVFB_PID=
   return 0
 }
 
 # The first visible window whose title is exactly NAME.
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
 has_window() { [ -n "$(window_named "$1")" ]; }
+# await_window SECONDS TITLE: waits for a visible window called TITLE; WINDOW
+# is its id. Returns 1 when none shows in time.
+await_window() {
+  WINDOW=
+  found_window() { WINDOW=$(window_named "$1"); [ -n "$WINDOW" ]; }
+  wait_for "$1" found_window "$2"
+}
 is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
