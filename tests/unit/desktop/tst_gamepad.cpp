@@ -1,7 +1,7 @@
 // Controllers through SDL, with SDL's virtual controllers (Gamepad's
 // connectVirtual) standing in for real ones: a dialog driven to its answer, a controller plugged in and
-// pulled out while it holds a key, a script's commands, and a script read from
-// a named pipe.
+// pulled out while it holds a key, two controllers at once, a script's commands, and a script read
+// from a named pipe.
 
 #include "desktop/Gamepad.h"
 
@@ -22,6 +22,7 @@ class TestGamepad : public QObject {
 private slots:
     void aDialogAnsweredFromTheController();
     void pulledOutWhileHeld();
+    void twoControllersShareAKey();
     void anEmptyFieldTakesItsDefault();
     void scriptCommands();
     void scriptFromANamedPipe();
@@ -123,6 +124,44 @@ void TestGamepad::pulledOutWhileHeld()
     QCoreApplication::processEvents();
     QCOMPARE(gamepad.controllers(), 0);
     QCOMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
+}
+
+// Two controllers at once, each its own SDL device: both are counted, a key
+// both hold is pressed once and released when the last lets go, and the last
+// one pulled out takes its hold with it.
+void TestGamepad::twoControllersShareAKey()
+{
+    desktop::Gamepad gamepad;
+    QVERIFY(gamepad.start());
+    KeyRecorder window;
+    QVERIFY(window.showFocused());
+    const auto step = [&](int pad, desktop::PadButton button, bool down) {
+        QVERIFY(gamepad.setVirtualButton(pad, button, down));
+        gamepad.poll();
+        QCoreApplication::processEvents();
+    };
+
+    const int first = gamepad.connectVirtual();
+    const int second = gamepad.connectVirtual();
+    QVERIFY(first >= 0 && second >= 0 && first != second);
+    gamepad.poll();
+    QCOMPARE(gamepad.controllers(), 2);
+    step(first, desktop::PadButton::DpadDown, true);
+    step(second, desktop::PadButton::DpadDown, true);
+    QCOMPARE(window.keys, QStringList{"+Tab"});
+    step(first, desktop::PadButton::DpadDown, false);
+    QCOMPARE(window.keys, QStringList{"+Tab"});  // the second still holds it
+    step(first, desktop::PadButton::A, true);    // the first goes on by itself
+    step(first, desktop::PadButton::A, false);
+    QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space"}));
+    QVERIFY(gamepad.disconnectVirtual(second));
+    gamepad.poll();
+    QCoreApplication::processEvents();
+    QCOMPARE(gamepad.controllers(), 1);
+    QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space", "-Tab"}));
+    QVERIFY(gamepad.disconnectVirtual(first));
+    gamepad.poll();
+    QCOMPARE(gamepad.controllers(), 0);
 }
 
 void TestGamepad::anEmptyFieldTakesItsDefault()
