@@ -263,6 +263,7 @@ PY
   open_dialog TOP10 "$TABLE" clear-question
   [ "$(owner_of "$DIALOG")" = "$(hex "$TABLE")" ] || fail "$WM: the question is transient for $(owner_of "$DIALOG"), not the table window"
   close_dialog Escape
+  sleep 0.5  # time for a write that must not come
   cmp -s zintra.top "$WORK/table-before" || fail "$WM: Escape on \"Clear. Are You sure?\" cleared the table"
   clear_button
   open_dialog TOP10 "$TABLE" clear-question-again
@@ -286,7 +287,8 @@ PY
     fail "$WM: Backspace in a message box did not hide the game"
   fi
   close_dialog Return
-  cmp -s zintra.top "$WORK/table-before" && fail "$WM: Enter on \"Clear. Are You sure?\" kept the table"
+  # (the table is written once the box has gone)
+  wait_for 5 sh -c "! cmp -s zintra.top '$WORK/table-before'" || fail "$WM: Enter on \"Clear. Are You sure?\" kept the table"
   # its Ok button (Clear holds the focus now)
   read -r tx ty < <(window_position "$TABLE")
   xdotool mousemove $((tx + 3 + 68)) $((ty + 27 + 234)) click 1
