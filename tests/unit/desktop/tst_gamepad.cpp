@@ -151,7 +151,7 @@ void TestGamepad::twoControllersShareAKey()
     QCOMPARE(window.keys, QStringList{"+Tab"});
     step(first, desktop::PadButton::DpadDown, false);
     QCOMPARE(window.keys, QStringList{"+Tab"});  // the second still holds it
-    step(first, desktop::PadButton::A, true);    // the first goes on by itself
+    step(first, desktop::PadButton::A, true);  // the first goes on by itself
     step(first, desktop::PadButton::A, false);
     QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space"}));
     QVERIFY(gamepad.disconnectVirtual(second));
