@@ -21,8 +21,7 @@ mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252 XVFB_SCREEN=1280x1024
 
-WORK=$(mktemp -d)
-at_exit 'rm -rf "$WORK"'
+scratch_folder
 start_server
 
 start_game() {

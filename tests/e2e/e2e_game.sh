@@ -14,10 +14,7 @@ mkdir -p "$SHOTS"
 start_x
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
-WORK=$(mktemp -d)
-at_exit 'rm -rf "$WORK"'
-cp "$GAME_DIR/zintra.dat" "$WORK/"
-cd "$WORK"
+game_folder
 
 start_game() {
   "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &

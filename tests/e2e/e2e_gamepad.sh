@@ -17,10 +17,7 @@ mkdir -p "$SHOTS"
 start_x
 export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
-WORK=$(mktemp -d)
-at_exit 'rm -rf "$WORK"'
-cp "$GAME_DIR/zintra.dat" "$WORK/"
-cd "$WORK"
+game_folder
 mkfifo "$WORK/pad"
 # A runtime folder, as a session has, so that the game's standard error holds
 # only what the game says.

@@ -13,8 +13,8 @@ mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
 APP_ID=$ZINTRA_APP_ID
 
-WORK=$(mktemp -d)
-at_exit '[ -z "${WESTON_PID:-}" ] || kill "$WESTON_PID" 2>/dev/null; rm -rf "$WORK"'
+scratch_folder
+at_exit '[ -z "${WESTON_PID:-}" ] || kill "$WESTON_PID" 2>/dev/null'
 
 # --- the package
 (cd "$BUILD" && rm -f zintra-classic_*.deb && cpack -G DEB >"$WORK/cpack.log" 2>&1) \

@@ -28,7 +28,7 @@ mkdir -p "$SHOTS"
 unset SDL_AUDIODRIVER
 export ZINTRA_CODEPAGE=1252
 
-WORK=$(mktemp -d)
+scratch_folder
 SERVER_PIDS=()
 stop_server() {
   # With none, "wait" without a pid would wait for the X server too.
@@ -44,7 +44,7 @@ start_x
 # one of its own, which would outlive the test.
 command -v dbus-launch >/dev/null && eval "$(dbus-launch --sh-syntax 2>/dev/null)"
 at_exit '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server
-  [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null; rm -rf "$WORK"'
+  [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null'
 
 new_runtime() {
   export XDG_RUNTIME_DIR=$WORK/runtime-$1 HOME=$WORK/home-$1

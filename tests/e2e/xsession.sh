@@ -21,11 +21,12 @@ fail() {
 }
 
 # What runs when the script ends, however it ends: the clean-up the script
-# asked for with at_exit, in order, then the X server stopped. A command that
-# fails under set -e ends the script without a word, so such an end is named
-# here with that command.
+# asked for with at_exit (the last asked for first), the X server stopped,
+# and last the scratch folder removed, when nothing writes into it any more.
+# A command that fails under set -e ends the script without a word, so such
+# an end is named here with that command.
 EXIT_HOOKS=()
-at_exit() { EXIT_HOOKS+=("$1"); }
+at_exit() { EXIT_HOOKS=("$1" "${EXIT_HOOKS[@]}"); }
 finish() {
   local rc=$1 hook
   if [ "$rc" -ne 0 ] && [ -z "${FAILED:-}" ]; then
@@ -34,9 +35,22 @@ finish() {
   set +eu
   for hook in "${EXIT_HOOKS[@]}"; do eval "$hook"; done
   stop_x
+  [ -z "$WORK" ] || rm -rf "$WORK"
   exit "$rc"
 }
 trap 'finish $? "$BASH_COMMAND"' EXIT
+
+# scratch_folder: WORK, a fresh folder, removed when the script ends.
+WORK=
+scratch_folder() { WORK=$(mktemp -d); }
+
+# game_folder: a scratch folder with the game's data archive from GAME_DIR;
+# the script goes on in it.
+game_folder() {
+  scratch_folder
+  cp "$GAME_DIR/zintra.dat" "$WORK/"
+  cd "$WORK"
+}
 
 # wait_for SECONDS COMMAND...: runs the command until it succeeds, for at most
 # SECONDS (fractions allowed), on the microsecond clock.
