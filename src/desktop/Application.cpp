@@ -22,6 +22,14 @@
 
 namespace desktop {
 
+namespace {
+// A window the game shows: a form, or a dialog (a message box, a file dialog).
+bool isShownGameWindow(const QWidget* w)
+{
+    return w->isVisible() && (qobject_cast<const Form*>(w) || qobject_cast<const QDialog*>(w));
+}
+}  // namespace
+
 static Application* theApplication = nullptr;
 static QString applicationTitle;
 
@@ -115,7 +123,7 @@ void Application::setDisguised(bool disguised)
         // before it goes, so that the picture they keep shows nothing of the
         // game. Drawn at once, before the window manager is asked to hide it.
         for (QWidget* w : topLevelWidgets()) {
-            if (!w->isVisible() || !(qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
+            if (!isShownGameWindow(w))
                 continue;
             auto* cover = new QWidget(w);
             cover->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -217,7 +225,7 @@ void Application::minimize()
     QWidgetList windows = topLevelWidgets();
     std::stable_partition(windows.begin(), windows.end(), [this](QWidget* w) { return w == mainForm_; });
     for (QWidget* w : windows)
-        if (w->isVisible() && (qobject_cast<Form*>(w) || qobject_cast<QDialog*>(w)))
+        if (isShownGameWindow(w))
             w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
     // A window manager may refuse (xfwm4 now and then, with a modal dialog
     // up): the game then stays as it is, undisguised, and the boss key works
