@@ -33,13 +33,15 @@ struct Fluid {
     X(fluid_synth_get_active_voice_count)                                                                              \
     X(fluid_synth_all_notes_off)                                                                                       \
     X(fluid_synth_all_sounds_off)                                                                                      \
-    X(new_fluid_player)                                                                                                \
-    X(delete_fluid_player)                                                                                             \
-    X(fluid_player_add_mem)                                                                                            \
-    X(fluid_player_play)                                                                                               \
-    X(fluid_player_stop)                                                                                               \
-    X(fluid_player_seek)                                                                                               \
-    X(fluid_player_get_current_tick)
+    X(fluid_synth_system_reset)                                                                                        \
+    X(fluid_synth_noteon)                                                                                              \
+    X(fluid_synth_noteoff)                                                                                             \
+    X(fluid_synth_key_pressure)                                                                                        \
+    X(fluid_synth_cc)                                                                                                  \
+    X(fluid_synth_program_change)                                                                                      \
+    X(fluid_synth_channel_pressure)                                                                                    \
+    X(fluid_synth_pitch_bend)                                                                                          \
+    X(fluid_synth_sysex)
 #define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
     ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)
 #undef ZINTRA_FLUID_MEMBER
@@ -50,12 +52,11 @@ struct Fluid {
 const Fluid* fluid();
 QString fluidLoadFailure();
 
-// Deleted through the loaded library, in reverse order of making: the player
-// before its synthesizer, the synthesizer before its settings.
+// Deleted through the loaded library, in reverse order of making: the
+// synthesizer before its settings.
 struct FluidDelete {
     void operator()(fluid_settings_t* p) const { fluid()->delete_fluid_settings(p); }
     void operator()(fluid_synth_t* p) const { fluid()->delete_fluid_synth(p); }
-    void operator()(fluid_player_t* p) const { fluid()->delete_fluid_player(p); }
 };
 template <class T>
 using FluidPtr = std::unique_ptr<T, FluidDelete>;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/FluidSynth.h"
+#include "audio/MidiSequencer.h"
 #include "core/codec/SoundFont.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
@@ -72,11 +73,12 @@ int memoryClose(void* handle)
     return FLUID_OK;
 }
 
-// The synthesizer as the background thread leaves it, until the voice takes it over.
+// The synthesizer and the piece's events as the background thread leaves
+// them, until the voice takes them over.
 struct Loaded {
     FluidPtr<fluid_settings_t> settings;
     FluidPtr<fluid_synth_t> synth;
-    FluidPtr<fluid_player_t> player;
+    std::unique_ptr<MidiSequencer> sequencer;
 };
 
 // Shared by the voice and its loading job, so that either may end first. A
@@ -93,7 +95,7 @@ struct Handover {
 // when something can send to it (an idle chorus costs a tenth of the
 // rendering and sounds nothing). A failure leaves the music silent and
 // returns why.
-std::optional<QString> load(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
+std::optional<QString> load(Handover& handover, const QString& font, const QByteArray& bytes,
                             const codec::MidiTiming& timing)
 {
     const Fluid* f = fluid();
@@ -116,7 +118,6 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
     fluid_settings_t* settings = loaded->settings.get();
     f->fluid_settings_setnum(settings, "synth.sample-rate", OutputRate);
     f->fluid_settings_setnum(settings, "synth.gain", 0.5);
-    f->fluid_settings_setstr(settings, "player.timing-source", "sample");
     f->fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     // Enough voices for a General MIDI tune; each of the default 256 costs memory.
     f->fluid_settings_setint(settings, "synth.polyphony", 64);
@@ -143,35 +144,19 @@ std::optional<QString> load(Handover& handover, const QString& font, const QStri
     cut.reset();
     if (!fontLoaded)
         return QStringLiteral("The soundfont cannot be loaded: ") + font;
-    loaded->player.reset(f->new_fluid_player(loaded->synth.get()));
-    if (!loaded->player ||
-        f->fluid_player_add_mem(loaded->player.get(), bytes.constData(), size_t(bytes.size())) != FLUID_OK)
-        return QStringLiteral("Cannot read the MIDI file: ") + fileName;
-    // The player reads the piece the first time it runs, which is inside the
-    // rendering: a large piece would hold the audio callback (and the lock
-    // the game waits on) for as long as that takes. It runs once here
-    // instead, for one short block; what that started is silenced and the
-    // player goes back to the start, ready to play from the callback.
-    {
-        std::array<float, 64> left{}, right{};
-        f->fluid_player_play(loaded->player.get());
-        f->fluid_synth_write_float(loaded->synth.get(), int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
-        f->fluid_player_stop(loaded->player.get());
-        f->fluid_synth_all_sounds_off(loaded->synth.get(), -1);
-        f->fluid_player_seek(loaded->player.get(), 0);
-    }
+    // The piece is read here, off the audio thread, however large it is.
+    loaded->sequencer = std::make_unique<MidiSequencer>(bytes, codec::readMidiEvents(bytes), timing, OutputRate);
     handover.loaded.store(loaded.release(), std::memory_order_release);
     return std::nullopt;
 }
 
 // The loading job: a failure (memory running out included) is left for the
 // voice and the engine is told, on the UI thread.
-void loadOrFail(Handover& handover, const QString& font, const QString& fileName, const QByteArray& bytes,
-                const codec::MidiTiming& timing)
+void loadOrFail(Handover& handover, const QString& font, const QByteArray& bytes, const codec::MidiTiming& timing)
 {
     std::optional<QString> failure;
     try {
-        failure = load(handover, font, fileName, bytes, timing);
+        failure = load(handover, font, bytes, timing);
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral("Not enough memory for the music");
     }
@@ -182,8 +167,9 @@ void loadOrFail(Handover& handover, const QString& font, const QString& fileName
     AudioEngine::instance().reportBackgroundFailure();
 }
 
-// The synthesizer renders inside our callback; its MIDI player runs on the
-// sample timing source, so it advances exactly with what is rendered.
+// The synthesizer renders inside our callback, and our sequencer sends it
+// the piece's events at their frames, so the music advances exactly with
+// what is rendered.
 //
 // The piece is silent until the background thread has loaded the synthesizer
 // and then sounds from its start. Everything the player was asked before
@@ -192,7 +178,7 @@ void loadOrFail(Handover& handover, const QString& font, const QString& fileName
 // the voice.
 class MidiVoice : public Voice {
 public:
-    MidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing)
+    MidiVoice(const QByteArray& bytes, codec::MidiTiming timing)
         : timing_(std::move(timing)), handover_(std::make_shared<Handover>())
     {
         const QString font = soundFontPath();
@@ -207,17 +193,10 @@ public:
         const QByteArray head = sys::readFileHead(font, 12);
         if (!head.startsWith("RIFF") || (head.mid(8) != "sfbk" && head.mid(8) != "DLS "))
             throw sys::IoError(QStringLiteral("The soundfont cannot be loaded"), font);
-        left_.resize(OutputBufferFrames);
-        right_.resize(OutputBufferFrames);
-        AudioEngine::instance().inBackground([handover = handover_, font, fileName, bytes, timing = timing_] {
+        AudioEngine::instance().inBackground([handover = handover_, font, bytes, timing = timing_] {
             if (handover.use_count() > 1)  // not when the voice was closed meanwhile
-                loadOrFail(*handover, font, fileName, bytes, timing);
+                loadOrFail(*handover, font, bytes, timing);
         });
-    }
-    ~MidiVoice() override
-    {
-        if (player_)
-            fluid()->fluid_player_stop(player_.get());
     }
 
     void mix(float* out, int frames) override
@@ -225,61 +204,60 @@ public:
         if (!adopt())
             return;
         const Fluid* f = fluid();
-        // Rendered while notes sound, so that released notes fade out after a
-        // stop; a stopped piece whose last note has faded costs nothing.
-        if (!playing_ && f->fluid_synth_get_active_voice_count(synth_.get()) == 0)
-            return;
         for (int done = 0; done < frames;) {
+            if (playing_) {
+                sequencer_->sendDue(*f, synth_.get());
+                if (sequencer_->finished()) {
+                    playing_ = false;
+                    atEnd_ = true;
+                    f->fluid_synth_all_notes_off(synth_.get(), -1);
+                }
+            }
+            // Rendered while notes sound, so that released notes fade out
+            // after a stop; a stopped piece whose last note has faded costs
+            // nothing.
+            if (!playing_ && f->fluid_synth_get_active_voice_count(synth_.get()) == 0)
+                return;
+            // One block of the synthesizer at a time: events are sent between
+            // blocks, as FluidSynth's own player sends them.
             const int n = std::min(frames - done, int(left_.size()));
-            std::fill_n(left_.data(), n, 0.0f);
-            std::fill_n(right_.data(), n, 0.0f);
+            left_.fill(0.0f);
+            right_.fill(0.0f);
             f->fluid_synth_write_float(synth_.get(), n, left_.data(), 0, 1, right_.data(), 0, 1);
             for (int i = 0; i < n; ++i) {
                 out[2 * (done + i)] += left_[size_t(i)];
                 out[2 * (done + i) + 1] += right_[size_t(i)];
             }
+            if (playing_)
+                sequencer_->advance(n);
             done += n;
-        }
-        if (playing_) {
-            const int tick = f->fluid_player_get_current_tick(player_.get());
-            if (seekPending_ && tick != lastTickBeforeSeek_)
-                seekPending_ = false;
-            // The player reports the end about two seconds late; the piece ends
-            // when its tick reaches the last event.
-            if (!seekPending_ && tick >= timing_.totalTicks) {
-                f->fluid_player_stop(player_.get());
-                playing_ = false;
-                atEnd_ = true;
-            }
         }
     }
     void play() override
     {
         if (atEnd_)
             rewind();
-        if (playing_)
-            return;
-        if (adopt())
-            fluid()->fluid_player_play(player_.get());
         playing_ = true;
     }
     void stop() override
     {
         if (!playing_)
             return;
-        if (adopt())
-            fluid()->fluid_player_stop(player_.get());
         playing_ = false;
+        if (adopt())
+            fluid()->fluid_synth_all_notes_off(synth_.get(), -1);
     }
+    // Back to the start as the piece first began: every channel and the
+    // effects as a new synthesizer has them, and nothing left sounding (the
+    // reset alone lets the voices of the notes it ends ring on).
     void rewind() override
     {
         stop();
         if (adopt()) {
             const Fluid* f = fluid();
-            f->fluid_synth_all_notes_off(synth_.get(), -1);
-            lastTickBeforeSeek_ = f->fluid_player_get_current_tick(player_.get());
-            f->fluid_player_seek(player_.get(), 0);
-            seekPending_ = lastTickBeforeSeek_ != 0;
+            f->fluid_synth_system_reset(synth_.get());
+            f->fluid_synth_all_sounds_off(synth_.get(), -1);
+            sequencer_->rewind();
         }
         atEnd_ = false;
     }
@@ -298,10 +276,9 @@ public:
     {
         if (atEnd_)
             return lengthMs();
-        if (seekPending_ || !player_)
+        if (!sequencer_)
             return 0;
-        const qint64 ms = qint64(timing_.ticksToMs(fluid()->fluid_player_get_current_tick(player_.get())));
-        return std::min(ms, lengthMs());
+        return std::min<qint64>(sequencer_->frame() * 1000 / OutputRate, lengthMs());
     }
     qint64 lengthMs() const override { return qint64(timing_.lengthMs); }
 
@@ -310,15 +287,13 @@ private:
     std::shared_ptr<Handover> handover_;
     FluidPtr<fluid_settings_t> settings_;
     FluidPtr<fluid_synth_t> synth_;
-    FluidPtr<fluid_player_t> player_;
-    std::vector<float> left_, right_;
+    std::unique_ptr<MidiSequencer> sequencer_;
+    std::array<float, 64> left_{}, right_{};  // FluidSynth's block
     bool playing_ = false;  // asked to play (and, once taken over, playing)
     bool atEnd_ = false;
-    bool seekPending_ = false;
-    int lastTickBeforeSeek_ = 0;
 
-    // Takes the synthesizer over once it is loaded, applying what the player
-    // was asked meanwhile; whether there is one. Runs under the device's lock.
+    // Takes the synthesizer over once it is loaded; whether there is one.
+    // Runs under the device's lock.
     bool adopt()
     {
         if (synth_)
@@ -328,18 +303,16 @@ private:
             return false;
         settings_ = std::move(loaded->settings);
         synth_ = std::move(loaded->synth);
-        player_ = std::move(loaded->player);
-        if (playing_)
-            fluid()->fluid_player_play(player_.get());
+        sequencer_ = std::move(loaded->sequencer);
         return true;
     }
 };
 
 }  // namespace
 
-std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing)
+std::shared_ptr<Voice> makeMidiVoice(const QByteArray& bytes, codec::MidiTiming timing)
 {
-    return std::make_shared<MidiVoice>(fileName, bytes, std::move(timing));
+    return std::make_shared<MidiVoice>(bytes, std::move(timing));
 }
 
 }  // namespace audio

@@ -1,7 +1,7 @@
 #pragma once
 
-// The music's voice: a FluidSynth synthesizer and MIDI player rendered inside
-// the mixer. Part of the audio engine; only Voices.cpp makes one.
+// The music's voice: a FluidSynth synthesizer rendered inside the mixer,
+// played by our own sequencer. Part of the audio engine; only Voices.cpp makes one.
 
 #include "audio/Voice.h"
 #include "core/codec/MidiFile.h"
@@ -20,6 +20,6 @@ namespace audio {
 // fonts of Debian; empty when there is none.
 QString soundFontPath();
 
-std::shared_ptr<Voice> makeMidiVoice(const QString& fileName, const QByteArray& bytes, codec::MidiTiming timing);
+std::shared_ptr<Voice> makeMidiVoice(const QByteArray& bytes, codec::MidiTiming timing);
 
 }  // namespace audio

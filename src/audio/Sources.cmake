@@ -4,6 +4,7 @@ set(ZINTRA_AUDIO_SOURCES
   AudioEngine.cpp
   BackgroundJobs.cpp
   FluidSynth.cpp
+  MidiSequencer.cpp
   MidiVoice.cpp
   MediaPlayer.cpp
   Voices.cpp

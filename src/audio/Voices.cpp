@@ -27,7 +27,7 @@ std::shared_ptr<Voice> makeVoice(const QString& fileName)
             throw sys::IoError(QStringLiteral("The MIDI file is damaged"), fileName);
         if (timing->trackCount > MaxMidiTracks)
             throw sys::IoError(QStringLiteral("The MIDI file has more than %1 tracks").arg(MaxMidiTracks), fileName);
-        return makeMidiVoice(fileName, bytes, std::move(*timing));
+        return makeMidiVoice(bytes, std::move(*timing));
     }
     throw sys::IoError(QStringLiteral("The file is neither WAVE audio nor MIDI"), fileName);
 }

@@ -59,6 +59,7 @@ public:
         }
     }
     qsizetype pos() const { return pos_; }
+    int byteAt(qsizetype at) const { return static_cast<unsigned char>(data_[at]); }
 
 private:
     const QByteArray& data_;
@@ -67,8 +68,10 @@ private:
 };
 
 // Walks one track, collecting its tempo changes and the programs and chorus
-// it asks for; returns its length in ticks.
-std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoChange>& tempos, MidiTiming& timing)
+// it asks for, and its events when `events` is given; returns its length in
+// ticks.
+std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoChange>& tempos, MidiTiming& timing,
+                                      std::vector<MidiEvent>* events)
 {
     std::int64_t tick = 0;
     int status = 0;
@@ -90,7 +93,15 @@ std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoCha
             continue;
         }
         if (b == 0xF0 || b == 0xF7) {
-            r.skip(r.vlq());
+            const std::uint32_t length = r.vlq();
+            const qsizetype at = r.pos();
+            r.skip(length);
+            // A message continued in F7 packets is not sent whole by any
+            // player; the packets themselves are left out as well.
+            if (b == 0xF0 && events && r.ok()) {
+                const bool closed = length > 0 && r.byteAt(at + qsizetype(length) - 1) == 0xF7;
+                events->push_back({tick, std::uint32_t(at), length - (closed ? 1 : 0), 0xF0, 0, 0});
+            }
             continue;
         }
         if (b & 0x80) {
@@ -102,8 +113,9 @@ std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoCha
         const int kind = status & 0xF0;
         if (kind == 0xC0)
             timing.programs.set(size_t(b & 0x7f));
+        int value = 0;
         if (kind != 0xC0 && kind != 0xD0) {
-            const int value = r.byte();
+            value = r.byte();
             // Controller 93 is the chorus send; 99 = 120 starts a parameter
             // number that addresses the soundfont's generators directly.
             if (kind == 0xB0 && ((b == 93 && value > 0) || (b == 99 && value == 120)))
@@ -111,35 +123,17 @@ std::optional<std::int64_t> walkTrack(Reader r, std::vector<MidiTiming::TempoCha
         }
         if (!r.ok())
             return std::nullopt;
+        if (events)
+            events->push_back({tick, 0, 0, std::uint8_t(status), std::uint8_t(b & 0x7f), std::uint8_t(value & 0x7f)});
     }
     if (!r.ok())
         return std::nullopt;
     return tick;
 }
 
-}  // namespace
-
-double MidiTiming::ticksToMs(std::int64_t tick) const
-{
-    if (division & 0x8000) {
-        const int fps = -static_cast<std::int8_t>(division >> 8);
-        const int perFrame = division & 0xff;
-        return fps > 0 && perFrame > 0 ? double(tick) * 1000.0 / (fps * perFrame) : 0.0;
-    }
-    if (division <= 0)
-        return 0.0;
-    double ms = 0;
-    for (size_t i = 0; i < tempoMap.size(); ++i) {
-        const std::int64_t from = tempoMap[i].tick;
-        if (from >= tick)
-            break;
-        const std::int64_t to = i + 1 < tempoMap.size() ? std::min(tick, tempoMap[i + 1].tick) : tick;
-        ms += double(to - from) * tempoMap[i].microsPerQuarter / 1000.0 / division;
-    }
-    return ms;
-}
-
-std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
+// Reads the header and walks every track; the events in the order of the
+// file when `events` is given.
+std::optional<MidiTiming> readMidi(const QByteArray& bytes, std::vector<MidiEvent>* events)
 {
     Reader header(bytes, 0, bytes.size());
     if (header.be(4) != 0x4D546864)  // "MThd"
@@ -164,7 +158,7 @@ std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
         if (qsizetype(length) > bytes.size() - body)
             return std::nullopt;
         if (id == 0x4D54726B) {  // "MTrk"
-            const auto ticks = walkTrack(Reader(bytes, body, body + qsizetype(length)), tempos, timing);
+            const auto ticks = walkTrack(Reader(bytes, body, body + qsizetype(length)), tempos, timing, events);
             if (!ticks)
                 return std::nullopt;
             timing.totalTicks = std::max(timing.totalTicks, *ticks);
@@ -181,6 +175,61 @@ std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
     timing.tempoMap = std::move(tempos);
     timing.lengthMs = timing.ticksToMs(timing.totalTicks);
     return timing;
+}
+
+}  // namespace
+
+double MidiTiming::ticksToMs(std::int64_t tick) const
+{
+    if (division & 0x8000) {
+        const int fps = -static_cast<std::int8_t>(division >> 8);
+        const int perFrame = division & 0xff;
+        return fps > 0 && perFrame > 0 ? double(tick) * 1000.0 / (fps * perFrame) : 0.0;
+    }
+    if (division <= 0)
+        return 0.0;
+    double ms = 0;
+    for (size_t i = 0; i < tempoMap.size(); ++i) {
+        const std::int64_t from = tempoMap[i].tick;
+        if (from >= tick)
+            break;
+        const std::int64_t to = i + 1 < tempoMap.size() ? std::min(tick, tempoMap[i + 1].tick) : tick;
+        ms += double(to - from) * tempoMap[i].microsPerQuarter / 1000.0 / division;
+    }
+    return ms;
+}
+
+double MidiTiming::Clock::ms(std::int64_t tick)
+{
+    const MidiTiming& t = *timing_;
+    if ((t.division & 0x8000) || t.division <= 0 || t.tempoMap.empty())
+        return t.ticksToMs(tick);
+    if (tempo_ > 0 && tick < t.tempoMap[tempo_].tick) {  // asked for an earlier tick: start again
+        tempo_ = 0;
+        tempoStartMs_ = 0;
+    }
+    while (tempo_ + 1 < t.tempoMap.size() && t.tempoMap[tempo_ + 1].tick <= tick) {
+        const auto& from = t.tempoMap[tempo_];
+        const auto& to = t.tempoMap[tempo_ + 1];
+        tempoStartMs_ += double(to.tick - from.tick) * from.microsPerQuarter / 1000.0 / t.division;
+        ++tempo_;
+    }
+    const auto& in = t.tempoMap[tempo_];
+    return tempoStartMs_ + double(tick - in.tick) * in.microsPerQuarter / 1000.0 / t.division;
+}
+
+std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes)
+{
+    return readMidi(bytes, nullptr);
+}
+
+std::vector<MidiEvent> readMidiEvents(const QByteArray& bytes)
+{
+    std::vector<MidiEvent> events;
+    if (!readMidi(bytes, &events))
+        return {};
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    return events;
 }
 
 }  // namespace codec

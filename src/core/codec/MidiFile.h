@@ -32,9 +32,41 @@ struct MidiTiming {
     bool sendsToChorus = false;
 
     double ticksToMs(std::int64_t tick) const;
+
+    // Converts ticks that only grow to milliseconds in steps of constant time,
+    // walking the tempo map once: for playing a piece event by event.
+    class Clock {
+    public:
+        explicit Clock(const MidiTiming& timing) : timing_(&timing) {}
+        double ms(std::int64_t tick);
+
+    private:
+        const MidiTiming* timing_;
+        size_t tempo_ = 0;  // the tempo in force at the last tick asked
+        double tempoStartMs_ = 0;  // when that tempo began
+    };
+};
+
+// One event of a piece as a synthesizer takes it: a channel message (status
+// 0x80..0xEF with its one or two data bytes), or a system exclusive message
+// (status 0xF0) whose bytes, without the leading F0 and a closing F7, lie in
+// the file at `dataOffset`. Meta events are not kept: the tempo is in the map.
+struct MidiEvent {
+    std::int64_t tick = 0;
+    std::uint32_t dataOffset = 0;
+    std::uint32_t dataLength = 0;
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
 };
 
 // Nothing when the bytes are not a MIDI file that can be read to its end.
 std::optional<MidiTiming> readMidiTiming(const QByteArray& bytes);
+
+// The piece's events in the order they are played: by tick, and within one
+// tick track by track in the order of the file, each track's events in its
+// own order (as a standard MIDI player sends them). Empty when the bytes are
+// not a MIDI file that readMidiTiming() accepts.
+std::vector<MidiEvent> readMidiEvents(const QByteArray& bytes);
 
 }  // namespace codec

@@ -32,6 +32,9 @@ private slots:
     void timing();
     void programsAndChorus_data();
     void programsAndChorus();
+    void events_data();
+    void events();
+    void clockFollowsTheTempoMap();
 };
 
 void TestMidiFile::timing_data()
@@ -80,7 +83,6 @@ void TestMidiFile::timing()
     QVERIFY2(std::abs(timing->lengthMs - lengthMs) < 0.01, qPrintable(QString::number(timing->lengthMs)));
 }
 
-QTEST_GUILESS_MAIN(TestMidiFile)
 void TestMidiFile::programsAndChorus_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -115,4 +117,68 @@ void TestMidiFile::programsAndChorus()
     QCOMPARE(timing->sendsToChorus, chorus);
 }
 
+// The events as a player sends them, each written "tick:status data1 data2"
+// (hex status), a system exclusive message as "tick:F0 <its bytes>".
+void TestMidiFile::events_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("running status, a note-on of velocity 0 kept as it is")
+        << midi(0, 96, {bytes({0x00, 0x90, 60, 100, 0x00, 64, 100, 0x60, 60, 0, 0x00, 0x80, 64, 0})})
+        << "0:90 60 100 0:90 64 100 96:90 60 0 96:80 64 0";
+    // At one tick the first track's events come first, each track in its own order.
+    QTest::newRow("two tracks at one tick") << midi(1, 96,
+                                                    {bytes({0x00, 0xC0, 5, 0x10, 0x90, 60, 1}),
+                                                     bytes({0x00, 0xB1, 7, 100, 0x00, 0xC1, 40, 0x10, 0x91, 62, 1})})
+                                            << "0:C0 5 0 0:B1 7 100 0:C1 40 0 16:90 60 1 16:91 62 1";
+    QTest::newRow("meta events left out, pitch bend and pressure kept")
+        << midi(0, 96,
+                {bytes({0x00, 0xFF, 0x03, 2, 'h', 'i', 0x00, 0xE0, 0x00, 0x40, 0x05, 0xD0, 64, 0x05, 0xA0, 60, 30})})
+        << "0:E0 0 64 5:D0 64 0 10:A0 60 30";
+    QTest::newRow("system exclusive without its closing F7")
+        << midi(0, 96, {bytes({0x00, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x08, 0x90, 60, 1})})
+        << "0:F0 7E 7F 09 01 8:90 60 1";
+    QTest::newRow("events after the end of track ignored")
+        << midi(0, 96, {bytes({0x00, 0x90, 60, 1, 0x00, 0xFF, 0x2F, 0x00, 0x10, 0x90, 62, 1})}) << "0:90 60 1";
+    QTest::newRow("a damaged file has none") << midi(0, 96, {bytes({0x00, 60, 100})}) << "";
+}
+
+void TestMidiFile::events()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    QStringList found;
+    for (const codec::MidiEvent& e : codec::readMidiEvents(file)) {
+        if (e.status == 0xF0) {
+            found << QStringLiteral("%1:F0 %2")
+                         .arg(e.tick)
+                         .arg(QString::fromLatin1(file.mid(e.dataOffset, e.dataLength).toHex(' ').toUpper()));
+        } else {
+            found << QStringLiteral("%1:%2 %3 %4")
+                         .arg(e.tick)
+                         .arg(e.status, 2, 16, QLatin1Char('0'))
+                         .arg(e.data1)
+                         .arg(e.data2)
+                         .toUpper();
+        }
+    }
+    QCOMPARE(found.join(' '), expected);
+}
+
+void TestMidiFile::clockFollowsTheTempoMap()
+{
+    // 120, then 60 beats a minute from tick 96, then 240 from tick 192.
+    const auto timing = codec::readMidiTiming(midi(
+        0, 96,
+        {bytes({0x60, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 0x60, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 0x60, 0x90, 60, 1})}));
+    QVERIFY(timing);
+    codec::MidiTiming::Clock clock(*timing);
+    for (std::int64_t tick : {0, 48, 96, 97, 150, 192, 240, 288})
+        QCOMPARE(clock.ms(tick), timing->ticksToMs(tick));
+    QCOMPARE(clock.ms(288), 500.0 + 1000.0 + 250.0);
+    QCOMPARE(clock.ms(48), 250.0);  // back to an earlier tick
+}
+
+QTEST_GUILESS_MAIN(TestMidiFile)
 #include "tst_midifile.moc"
