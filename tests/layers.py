@@ -17,7 +17,8 @@ Checked here, over the tree given (the source root by default):
     everything above goes through the desktop's handlers, which run inside the
     event boundary;
   - SDL and FluidSynth are included in audio/ only, SDL also in the desktop's
-    game controllers (desktop/Gamepad.cpp).
+    game controllers (desktop/Gamepad.cpp) and their virtual stand-ins
+    (desktop/PadScript.cpp).
 Prints one line per offence (file:line: what) and exits 1 if there is any.
 `layers.py --self-test` plants one offence of each kind in a scratch tree and
 checks that every one is caught.
@@ -154,7 +155,10 @@ def check_connects(path, unit, lines, offences):
 # SDL and FluidSynth are the sound device's (audio/); SDL is also read for
 # game controllers, in that one file of the desktop.
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<(SDL|fluidsynth)')
-SYSTEM_ALLOWED = {"SDL": ("src/audio/", "src/desktop/Gamepad.cpp"), "fluidsynth": ("src/audio/",)}
+SYSTEM_ALLOWED = {
+    "SDL": ("src/audio/", "src/desktop/Gamepad.cpp", "src/desktop/PadScript.cpp"),
+    "fluidsynth": ("src/audio/",),
+}
 
 
 def check_libraries_included(path, lines, offences):
@@ -163,7 +167,8 @@ def check_libraries_included(path, lines, offences):
     for number, line in enumerate(lines, 1):
         m = SYSTEM_INCLUDE.match(line)
         if m and not path.startswith(SYSTEM_ALLOWED[m.group(1)]):
-            places = " and ".join(SYSTEM_ALLOWED[m.group(1)])
+            allowed = SYSTEM_ALLOWED[m.group(1)]
+            places = " and ".join(allowed) if len(allowed) < 3 else ", ".join(allowed[:-1]) + " and " + allowed[-1]
             offences.append(f"{path}:{number}: {m.group(1)} is included in {places} only")
 
 
@@ -246,7 +251,7 @@ def self_test():
             "src/core/A.cpp:3: core may not name desktop:: (desktop)",
             "src/core/A.h:2: core may not name windows:: (windows)",
             "src/windows/A.cpp:2: signals are connected in desktop/ only (use connectHandler)",
-            "src/windows/A.cpp:3: SDL is included in src/audio/ and src/desktop/Gamepad.cpp only",
+            "src/windows/A.cpp:3: SDL is included in src/audio/, src/desktop/Gamepad.cpp and src/desktop/PadScript.cpp only",
             "tools/zintra-pack/Pack.h:1: tool:pack may not include \"app/A.h\" (app)",
             "src/sound/CMakeLists.txt: zintra_sound links zintra_app, a layer above it",
         ]

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     // A script may play from virtual controllers through a named pipe (for
     // input tools, and the end-to-end tests where no controller exists).
     if (const QByteArray script = qgetenv("ZINTRA_PAD_FIFO"); !script.isEmpty())
-        application->gamepad().listen(QFile::decodeName(script));
+        application->padScript().listen(QFile::decodeName(script));
     audio::AudioEngine::instance().openEarly();
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from

@@ -4,13 +4,8 @@
 
 namespace audio {
 
-MidiSequencer::MidiSequencer(QByteArray bytes, std::vector<codec::MidiEvent> events, codec::MidiTiming timing,
-                             int rate)
-    : bytes_(std::move(bytes)),
-      events_(std::move(events)),
-      timing_(std::move(timing)),
-      clock_(timing_),
-      rate_(rate),
+MidiSequencer::MidiSequencer(QByteArray bytes, std::vector<codec::MidiEvent> events, codec::MidiTiming timing, int rate)
+    : bytes_(std::move(bytes)), events_(std::move(events)), timing_(std::move(timing)), clock_(timing_), rate_(rate),
       endFrame_(std::llround(timing_.lengthMs * rate / 1000.0))
 {
 }
@@ -69,8 +64,8 @@ void MidiSequencer::send(const Fluid& f, fluid_synth_t* synth, const codec::Midi
         break;
     case 0xF0:
         if (e.dataLength > 0 && qsizetype(e.dataOffset) + qsizetype(e.dataLength) <= bytes_.size())
-            f.fluid_synth_sysex(synth, bytes_.constData() + e.dataOffset, int(e.dataLength), nullptr, nullptr,
-                                nullptr, 0);
+            f.fluid_synth_sysex(synth, bytes_.constData() + e.dataOffset, int(e.dataLength), nullptr, nullptr, nullptr,
+                                0);
         break;
     default:
         break;

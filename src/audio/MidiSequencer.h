@@ -43,8 +43,8 @@ private:
     int rate_;
     std::int64_t endFrame_;
     std::int64_t frame_ = 0;
-    size_t next_ = 0;                // the first event not yet sent
-    std::int64_t nextFrame_ = -1;    // its frame, once worked out
+    size_t next_ = 0;  // the first event not yet sent
+    std::int64_t nextFrame_ = -1;  // its frame, once worked out
 
     std::int64_t frameOf(std::int64_t tick);
     void send(const Fluid& f, fluid_synth_t* synth, const codec::MidiEvent& e) const;

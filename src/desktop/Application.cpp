@@ -72,6 +72,25 @@ Application::Application(int& argc, char** argv) : QApplication((userStyle = sty
         if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows")))
             setStyle(classic);
     connect(this, &QGuiApplication::applicationStateChanged, this, &Application::stateChanged);
+    // A controller's keys go where the keyboard's would: to the modal dialog
+    // or the active window, nowhere while the game is hidden or another
+    // program has the keyboard; its boss key hides and brings back.
+    gamepad_.keyWindow = [this]() -> QWidget* {
+        if (minimized_ || !active_)
+            return nullptr;
+        if (QWidget* modal = activeModalWidget(); modal && modal->isVisible())
+            return modal;
+        if (QWidget* active = activeWindow(); active && active->isVisible())
+            return active;
+        return mainForm_;
+    };
+    gamepad_.gameWindow = [this]() -> QWidget* { return mainForm_; };
+    gamepad_.bossKey = [this] {
+        if (minimized_)
+            restore();
+        else if (mainForm_ && mainForm_->isVisible())
+            minimize();
+    };
     // Held keys as repeated presses alone, so that a real release needs no wait
     // to be told from auto-repeat (Qt does not ask the X server for it).
     KeyFolder::setServerRepeatsAsPresses(x11::requestDetectableAutoRepeat());

@@ -7,6 +7,7 @@
 // as the window manager sees them; its caption bar shows its own caption.
 
 #include "desktop/Gamepad.h"
+#include "desktop/PadScript.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -52,9 +53,15 @@ public:
     // Restores the windows minimised by minimize(), then runs onRestore.
     void restore();
 
+    // Whether the program is the active one (another program's window has not
+    // taken the keyboard).
+    bool isActive() const { return active_; }
+
     // Game controllers, as keys to the window that has the keyboard; started
     // by the program (a tool that does not start it reads none).
     Gamepad& gamepad() { return gamepad_; }
+    // Virtual controllers played by a script.
+    PadScript& padScript() { return padScript_; }
 
     std::function<void()> onMinimize;
     std::function<void()> onRestore;
@@ -72,8 +79,8 @@ private:
     std::vector<QPointer<QWidget>> covers_;  // the plain surfaces over our windows while disguised
     bool minimized_ = false;
     Gamepad gamepad_;
+    PadScript padScript_{gamepad_};  // after the gamepad, which it drives
     bool active_ = false;
-    QString title_;
 };
 
 void runCreate(Form* form);

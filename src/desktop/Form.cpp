@@ -7,6 +7,7 @@
 #include "desktop/X11.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -130,6 +131,8 @@ QWindow* ownerWindow()
 
 void Form::showModal()
 {
+    if (loop_)
+        return;
     QEventLoop loop;
     QEventLoop* outer = loop_;
     loop_ = &loop;
@@ -161,6 +164,21 @@ void Form::showModal()
     modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), this), modalStack.end());
     loop_ = outer;
     setWindowModality(Qt::NonModal);
+}
+
+void Form::setCancelButton(QAbstractButton* button)
+{
+    cancelButton_ = button;
+}
+
+void Form::cancel()
+{
+    if (cancelButton_) {
+        if (cancelButton_->isEnabled() && cancelButton_->isVisible())
+            cancelButton_->click();
+    } else if (style_.closeBox) {
+        close();
+    }
 }
 
 void Form::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QWindow;
 
 namespace desktop {
@@ -71,9 +72,15 @@ public:
     static QPoint centredPosition(QSize screen, QSize outer);
 
     // Shows the window modally and returns when it closes. Timers keep running
-    // inside, since the nested event loop delivers their ticks.
+    // inside, since the nested event loop delivers their ticks. A window that
+    // is open already is not shown again: the call returns at once.
     void showModal();
     bool isModalShowing() const { return loop_ != nullptr; }
+
+    // A controller's B: what the window's Cancel button does, or else its
+    // close box; nothing for a window that has neither.
+    void setCancelButton(QAbstractButton* button);
+    void cancel();
 
     // The game's window events. FormCreate runs once after construction (through
     // Application::createForm, inside the error boundary).
@@ -94,6 +101,7 @@ private:
     TMSOfficeCaption* captionBar_ = nullptr;
     QString caption_;
     QEventLoop* loop_ = nullptr;
+    QPointer<QAbstractButton> cancelButton_;
 };
 
 // The window a dialog or message box opened now belongs to: the innermost modal

@@ -1,25 +1,17 @@
 #include "desktop/Gamepad.h"
 
 #include "core/system/Report.h"
-#include "desktop/Application.h"
 #include "desktop/Form.h"
 #include "desktop/X11.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
-#include <QHash>
 #include <QLineEdit>
-#include <QSocketNotifier>
+#include <QRadioButton>
 #include <SDL.h>
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace desktop {
 
@@ -38,63 +30,45 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
+// PadButton numbers the buttons as SDL does.
+static_assert(int(PadButton::A) == SDL_CONTROLLER_BUTTON_A && int(PadButton::B) == SDL_CONTROLLER_BUTTON_B &&
+              int(PadButton::X) == SDL_CONTROLLER_BUTTON_X && int(PadButton::Y) == SDL_CONTROLLER_BUTTON_Y &&
+              int(PadButton::Back) == SDL_CONTROLLER_BUTTON_BACK &&
+              int(PadButton::Guide) == SDL_CONTROLLER_BUTTON_GUIDE &&
+              int(PadButton::Start) == SDL_CONTROLLER_BUTTON_START &&
+              int(PadButton::LeftStick) == SDL_CONTROLLER_BUTTON_LEFTSTICK &&
+              int(PadButton::RightStick) == SDL_CONTROLLER_BUTTON_RIGHTSTICK &&
+              int(PadButton::LeftShoulder) == SDL_CONTROLLER_BUTTON_LEFTSHOULDER &&
+              int(PadButton::RightShoulder) == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER &&
+              int(PadButton::DpadUp) == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              int(PadButton::DpadDown) == SDL_CONTROLLER_BUTTON_DPAD_DOWN &&
+              int(PadButton::DpadLeft) == SDL_CONTROLLER_BUTTON_DPAD_LEFT &&
+              int(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
 std::optional<PadButton> padButton(int sdlButton)
 {
-    switch (sdlButton) {
-    case SDL_CONTROLLER_BUTTON_A:
-        return PadButton::A;
-    case SDL_CONTROLLER_BUTTON_B:
-        return PadButton::B;
-    case SDL_CONTROLLER_BUTTON_X:
-        return PadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y:
-        return PadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK:
-        return PadButton::Back;
-    case SDL_CONTROLLER_BUTTON_GUIDE:
-        return PadButton::Guide;
-    case SDL_CONTROLLER_BUTTON_START:
-        return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-        return PadButton::LeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-        return PadButton::RightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        return PadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        return PadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return PadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return PadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return PadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return PadButton::DpadRight;
-    default:
+    if (sdlButton < int(PadButton::A) || sdlButton > int(PadButton::DpadRight))
         return std::nullopt;
+    return PadButton(sdlButton);
+}
+
+// A key read from a controller, on its way to the window that has the
+// keyboard when it is delivered.
+class PadKeyEvent : public QEvent {
+public:
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
     }
-}
-
-int sdlButton(PadButton button)
-{
-    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        if (padButton(b) == button)
-            return b;
-    return SDL_CONTROLLER_BUTTON_INVALID;
-}
-
-// The window whose keys these are: a modal dialog while one is up (also when
-// another program has the keyboard: a controller plays on), else the active
-// window while it is shown, else the game window.
-QWidget* keyWindow()
-{
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-        return modal;
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
-        return active;
-    return Application::instance() ? Application::instance()->mainForm() : nullptr;
-}
+    PadKeyEvent(const PadKey& key, bool pressed, bool autoRepeat)
+        : QEvent(type()), key(key), pressed(pressed), autoRepeat(autoRepeat)
+    {
+    }
+    PadKey key;
+    bool pressed;
+    bool autoRepeat;
+};
 
 // The control of the window that has its focus (the window's own choice while
 // it is not active).
@@ -113,62 +87,50 @@ void followKeyboardRepeat(PadKeys& keys)
         keys.setRepeat(repeat->first, repeat->second);
 }
 
-const QHash<QString, PadButton>& buttonNames()
-{
-    static const QHash<QString, PadButton> names = {
-        {"a", PadButton::A},
-        {"b", PadButton::B},
-        {"x", PadButton::X},
-        {"y", PadButton::Y},
-        {"back", PadButton::Back},
-        {"guide", PadButton::Guide},
-        {"start", PadButton::Start},
-        {"leftstick", PadButton::LeftStick},
-        {"rightstick", PadButton::RightStick},
-        {"leftshoulder", PadButton::LeftShoulder},
-        {"rightshoulder", PadButton::RightShoulder},
-        {"up", PadButton::DpadUp},
-        {"down", PadButton::DpadDown},
-        {"left", PadButton::DpadLeft},
-        {"right", PadButton::DpadRight},
-    };
-    return names;
-}
-
-std::optional<int> number(const QString& word, int low, int high)
-{
-    bool ok = false;
-    const int value = word.toInt(&ok);
-    if (!ok || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 Gamepad::Gamepad(QObject* parent) : QObject(parent), keys_(RepeatDelayMs, RepeatIntervalMs)
 {
     timer_.callOnTimeout(this, [this] { poll(); });
     keys_.onKey = [this](const PadKey& key, bool pressed, bool autoRepeat) { post(key, pressed, autoRepeat); };
-    keys_.context = [] {
-        QWidget* window = keyWindow();
-        if (!window || (Application::instance() && window == Application::instance()->mainForm()))
-            return PadContext::Game;
-        return qobject_cast<QLineEdit*>(focusIn(window)) ? PadContext::TextField : PadContext::Dialog;
-    };
+    keys_.context = [this] { return context(); };
 }
 
 Gamepad::~Gamepad()
 {
-    if (scriptFd_ >= 0)
-        ::close(scriptFd_);
     if (!started_)
         return;
-    for (int number = 0; number < nextVirtual_; ++number)
-        disconnectVirtual(number);
     for (const auto& [id, controller] : open_)
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+QWidget* Gamepad::currentKeyWindow() const
+{
+    if (keyWindow)
+        return keyWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return nullptr;
+}
+
+// Where the keys of a press go, asked as it is read: the game window, a text
+// field or a group of radio buttons in a dialog, or the rest of a dialog.
+PadContext Gamepad::context() const
+{
+    QWidget* window = currentKeyWindow();
+    if (!window || (gameWindow && window == gameWindow()))
+        return PadContext::Game;
+    QWidget* focus = focusIn(window);
+    if (qobject_cast<QLineEdit*>(focus))
+        return PadContext::TextField;
+    if (auto* radio = qobject_cast<QRadioButton*>(focus); radio && radio->autoExclusive())
+        return PadContext::Choice;
+    return PadContext::Dialog;
 }
 
 bool Gamepad::start()
@@ -248,21 +210,43 @@ void Gamepad::poll()
 
 void Gamepad::post(const PadKey& key, bool pressed, bool autoRepeat)
 {
-    // The boss key hides the game; a controller has no task bar to click to
-    // bring it back, so its boss key does that too.
-    if (Application* app = Application::instance(); app && app->isMinimized() && key.key == Qt::Key_Backspace) {
-        if (pressed && !autoRepeat)
-            app->restore();
+    QCoreApplication::postEvent(this, new PadKeyEvent(key, pressed, autoRepeat));
+}
+
+bool Gamepad::event(QEvent* event)
+{
+    if (event->type() != PadKeyEvent::type())
+        return QObject::event(event);
+    const auto* e = static_cast<PadKeyEvent*>(event);
+    deliver(e->key, e->pressed, e->autoRepeat);
+    return true;
+}
+
+void Gamepad::deliver(const PadKey& key, bool pressed, bool autoRepeat)
+{
+    // The boss key (Guide) hides the game, and brings it back: a controller
+    // has no task bar to click. It is the one key a hidden game, or one
+    // behind another program, takes.
+    if (key.key == Qt::Key_Backspace) {
+        if (pressed && !autoRepeat && bossKey)
+            bossKey();
         return;
     }
-    QWidget* window = keyWindow();
+    QWidget* window = currentKeyWindow();
     if (!window)
         return;
-    // The boss key goes to the window itself, so that no edit field takes it
-    // as a Backspace to edit with; other keys to the window's focused control.
-    QWidget* target = window;
-    if (QWidget* focus = focusIn(window); focus && key.key != Qt::Key_Backspace)
-        target = focus;
+    // B in one of the game's own dialogs answers it as its Cancel button (or
+    // its close box) would; message boxes and file dialogs take Escape.
+    if (key.key == Qt::Key_Escape) {
+        if (auto* form = qobject_cast<Form*>(window)) {
+            if (pressed && !autoRepeat)
+                form->cancel();
+            return;
+        }
+    }
+    QWidget* target = focusIn(window);
+    if (!target)
+        target = window;
     // Typing stays on the keyboard: an empty text field that offers a default
     // (its ControllerDefault property) takes it when the controller accepts.
     if (auto* field = qobject_cast<QLineEdit*>(target);
@@ -277,165 +261,8 @@ void Gamepad::post(const PadKey& key, bool pressed, bool autoRepeat)
         text = QStringLiteral("\t");
     else if (key.key == Qt::Key_Escape)
         text = QStringLiteral("\x1b");
-    QCoreApplication::postEvent(
-        target,
-        new QKeyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.key, key.modifiers, text, autoRepeat));
-}
-
-int Gamepad::connectVirtual()
-{
-    if (!start())
-        return -1;
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Virtual controller";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    SDL_Joystick* joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-    if (!joystick)
-        return -1;
-    virtual_[nextVirtual_] = joystick;
-    return nextVirtual_++;
-}
-
-bool Gamepad::setVirtualButton(int number, PadButton button, bool down)
-{
-    const auto it = virtual_.find(number);
-    return it != virtual_.end() &&
-        SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(it->second), sdlButton(button), down ? 1 : 0) == 0;
-}
-
-bool Gamepad::setVirtualAxis(int number, PadAxis axis, int value)
-{
-    const auto it = virtual_.find(number);
-    return it != virtual_.end() &&
-        SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(it->second),
-                                   axis == PadAxis::LeftX ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
-                                   Sint16(std::clamp(value, -32768, 32767))) == 0;
-}
-
-bool Gamepad::disconnectVirtual(int number)
-{
-    const auto it = virtual_.find(number);
-    if (it == virtual_.end())
-        return false;
-    auto* joystick = static_cast<SDL_Joystick*>(it->second);
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    virtual_.erase(it);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == id)
-            return SDL_JoystickDetachVirtual(i) == 0;
-    return false;
-}
-
-std::optional<QString> Gamepad::command(const QStringList& words)
-{
-    static const QString usage =
-        QStringLiteral("usage: connect|disconnect N, press|release N BUTTON, axis N x|y VALUE (N: 0..15)");
-    if (words.size() < 2)
-        return usage;
-    const QString& what = words[0];
-    const std::optional<int> pad = number(words[1], 0, 15);
-    if (!pad)
-        return usage;
-    const auto it = scripted_.find(*pad);
-    bool done = false;
-    if (what == QLatin1String("connect") && words.size() == 2) {
-        if (it != scripted_.end())
-            return QStringLiteral("controller %1 is connected already").arg(*pad);
-        const int n = connectVirtual();
-        if (n < 0)
-            return QStringLiteral("no virtual controller can be connected: ") + QString::fromUtf8(SDL_GetError());
-        scripted_[*pad] = n;
-        return std::nullopt;
-    }
-    if (it == scripted_.end())
-        return QStringLiteral("controller %1 is not connected").arg(*pad);
-    if (what == QLatin1String("disconnect") && words.size() == 2) {
-        done = disconnectVirtual(it->second);
-        scripted_.erase(it);
-    } else if ((what == QLatin1String("press") || what == QLatin1String("release")) && words.size() == 3) {
-        if (!buttonNames().contains(words[2]))
-            return QStringLiteral("unknown button \"%1\" (a, b, x, y, back, guide, start, leftstick, rightstick, "
-                                  "leftshoulder, rightshoulder, up, down, left, right)")
-                .arg(words[2]);
-        done = setVirtualButton(it->second, buttonNames()[words[2]], what == QLatin1String("press"));
-    } else if (what == QLatin1String("axis") && words.size() == 4 &&
-               (words[2] == QLatin1String("x") || words[2] == QLatin1String("y"))) {
-        const std::optional<int> value = number(words[3], -32768, 32767);
-        if (!value)
-            return QStringLiteral("the axis goes from -32768 to 32767, not \"%1\"").arg(words[3]);
-        done = setVirtualAxis(it->second, words[2] == QLatin1String("x") ? PadAxis::LeftX : PadAxis::LeftY, *value);
-    } else {
-        return usage;
-    }
-    if (!done)
-        return QStringLiteral("the virtual controller did not take it");
-    return std::nullopt;
-}
-
-bool Gamepad::listen(const QString& fifoPath)
-{
-    const QByteArray path = QFile::encodeName(fifoPath);
-    struct stat info {};
-    // Only a pipe: opening a device or a file could do something else.
-    if (::stat(path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
-        sys::reportError(QStringLiteral("controller script \"%1\": not a named pipe").arg(fifoPath));
-        return false;
-    }
-    // Opened for writing too, so that the pipe never reads as ended when a
-    // writer goes: the next writer carries on.
-    const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
-        sys::reportError(
-            QStringLiteral("controller script \"%1\": %2").arg(fifoPath, QString::fromLocal8Bit(std::strerror(errno))));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    if (!start()) {
-        ::close(fd);
-        return false;
-    }
-    if (scriptFd_ >= 0) {
-        delete scriptNotifier_;
-        ::close(scriptFd_);
-    }
-    scriptFd_ = fd;
-    scriptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(scriptNotifier_, &QSocketNotifier::activated, this, [this] { readScript(); });
-    return true;
-}
-
-void Gamepad::readScript()
-{
-    // A line longer than this is no command; it is dropped.
-    constexpr qsizetype LongestLine = 1024;
-    char chunk[4096];
-    ssize_t got = 0;
-    while ((got = ::read(scriptFd_, chunk, sizeof chunk)) > 0)
-        scriptBuffer_.append(chunk, got);
-    qsizetype end = 0;
-    while ((end = scriptBuffer_.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(scriptBuffer_.left(end)).trimmed();
-        scriptBuffer_.remove(0, end + 1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.first() == QLatin1String("pad"))
-            words.removeFirst();
-        if (const std::optional<QString> error = command(words))
-            sys::reportError(QStringLiteral("controller script: \"%1\": %2").arg(line, *error));
-        else
-            poll();  // read at once
-    }
-    if (scriptBuffer_.size() > LongestLine) {
-        sys::reportError(QStringLiteral("controller script: a line of more than %1 bytes dropped").arg(LongestLine));
-        scriptBuffer_.clear();
-    }
+    QKeyEvent keyEvent(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.key, key.modifiers, text, autoRepeat);
+    QCoreApplication::sendEvent(target, &keyEvent);
 }
 
 }  // namespace desktop

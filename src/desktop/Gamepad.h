@@ -2,7 +2,7 @@
 
 // Game controllers, read through SDL's game-controller API and its mapping
 // database (SDL_GAMECONTROLLERCONFIG adds mappings for unusual controllers).
-// Their buttons and stick become keys (PadKeys), posted to the window that
+// Their buttons and stick become keys (PadKeys), delivered to the window that
 // has the keyboard, so that they reach the game through the same key
 // handling as the keyboard. Controllers may come and go at any time.
 //
@@ -11,23 +11,22 @@
 // 8 ms while one is in use, and 60 times a second while one lies untouched
 // (each reading wakes the program, about 1 % of a core at 125 a second).
 //
-// Virtual controllers stand in for real ones in scripts and tests. A script
-// speaks one command a line (see command()); the headless driver passes its
-// "pad" lines, and the game reads them from the named pipe that
-// ZINTRA_PAD_FIFO names, so that a game can be played from a controller
-// where no controller device exists.
+// A key reaches what a keyboard's key would reach when it is delivered, not
+// when the button was pressed: presses read in one go (a script, a quick
+// player) are delivered one by one, and a dialog that the first one opened
+// takes the next, as it would take typed-ahead keys. A game that is hidden,
+// or whose program is not active, takes nothing but the boss key.
+//
+// Virtual controllers for scripts and tests are PadScript's.
 
 #include "desktop/PadKeys.h"
 
-#include <QByteArray>
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <map>
-#include <optional>
 
-class QSocketNotifier;
+class QWidget;
 
 namespace desktop {
 
@@ -48,46 +47,37 @@ public:
     // Starts SDL's game controllers and the timer; false, with the reason on
     // standard error, when SDL cannot read controllers here.
     bool start();
+    bool started() const { return started_; }
     // Reads what the controllers did since the last time (the timer does).
     void poll();
     // How many controllers are connected.
     int controllers() const { return int(open_.size()); }
 
-    // SDL's virtual controllers: connect returns its number (or -1), and what
-    // it does is read at the next poll().
-    int connectVirtual();
-    bool setVirtualButton(int number, PadButton button, bool down);
-    bool setVirtualAxis(int number, PadAxis axis, int value);
-    bool disconnectVirtual(int number);
+    // The window whose keys these are now, asked as each key is delivered;
+    // nothing when the game takes no keys (hidden, or another program has the
+    // keyboard). Unset: the modal dialog or the active window while the
+    // program is active.
+    std::function<QWidget*()> keyWindow;
+    // The game window, whose keys are the game's own (PadContext::Game);
+    // every other window is a dialog.
+    std::function<QWidget*()> gameWindow;
+    // The boss key (Guide): hides the game, or brings the hidden game back.
+    std::function<void()> bossKey;
 
-    // One command of a script, its words without "pad":
-    //   connect N | disconnect N         virtual controller N (0..15)
-    //   press N BUTTON | release N BUTTON
-    //   axis N x|y VALUE                 the left stick, -32768..32767
-    // BUTTON: a b x y back guide start leftstick rightstick leftshoulder
-    // rightshoulder up down left right. What went wrong, or nothing; it is
-    // read at the next poll().
-    std::optional<QString> command(const QStringList& words);
-    // Reads commands from a named pipe, a line each, as they come, for the
-    // life of the program. False, with the reason on standard error, when
-    // the path is not a pipe that can be opened.
-    bool listen(const QString& fifoPath);
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void post(const PadKey& key, bool pressed, bool autoRepeat);
-    void readScript();
+    void deliver(const PadKey& key, bool pressed, bool autoRepeat);
+    QWidget* currentKeyWindow() const;
+    PadContext context() const;
 
     bool started_ = false;
     QTimer timer_;
     PadKeys keys_;
     std::map<int, void*> open_;  // SDL's instance id -> its SDL_GameController
-    std::map<int, void*> virtual_;  // number -> its SDL_Joystick
-    int nextVirtual_ = 0;
     qint64 lastUseMs_ = -RestAfterMs;  // when a controller last did anything
-    std::map<int, int> scripted_;  // a script's controller number -> virtual number
-    int scriptFd_ = -1;
-    QSocketNotifier* scriptNotifier_ = nullptr;
-    QByteArray scriptBuffer_;
 };
 
 }  // namespace desktop

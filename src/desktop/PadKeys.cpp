@@ -1,5 +1,6 @@
 #include "desktop/PadKeys.h"
 
+#include <QStringList>
 #include <vector>
 
 namespace desktop {
@@ -14,6 +15,22 @@ PadKey key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 }  // namespace
+
+std::optional<PadButton> padButtonNamed(QStringView word)
+{
+    for (const PadButtonName& b : PadButtons)
+        if (word == QLatin1String(b.word))
+            return b.button;
+    return std::nullopt;
+}
+
+QString padButtonWords()
+{
+    QStringList words;
+    for (const PadButtonName& b : PadButtons)
+        words << QLatin1String(b.word);
+    return words.join(QStringLiteral(", "));
+}
 
 PadKey PadKeys::keyFor(PadButton button, PadContext context)
 {
@@ -52,6 +69,10 @@ PadKey PadKeys::keyFor(PadButton button, PadContext context)
             return {};
         }
     }
+    // Within a group of radio buttons Up and Down choose, as the arrow keys
+    // do; Left and Right leave the group.
+    if (context == PadContext::Choice && (button == PadButton::DpadUp || button == PadButton::DpadDown))
+        return key(button == PadButton::DpadUp ? Qt::Key_Up : Qt::Key_Down);
     switch (button) {
     case PadButton::DpadUp:
     case PadButton::DpadLeft:

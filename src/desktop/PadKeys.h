@@ -10,9 +10,11 @@
 // The mapping, the same on every controller the library knows:
 //
 //   control                    game window          a dialog or box
-//   D-pad, left stick          arrow keys           Up/Left: Shift+Tab, Down/Right: Tab
+//   D-pad, left stick          arrow keys           Up/Left: Shift+Tab, Down/Right: Tab;
+//                                                   in a group of radio buttons Up and Down
+//                                                   move the choice (the arrow keys)
 //   A                          Up (turn)            Space (press, toggle); Enter in a text field
-//   B                          Space (drop)         Escape
+//   B                          Space (drop)         Escape (a dialog's Cancel, or its close box)
 //   Start                      Enter                Enter
 //   Back                       F5 (pause)           F5
 //   X                          F6 (TOP10 table)     -
@@ -21,13 +23,19 @@
 //   right stick click          F8 (effects)         -
 //   Guide                      boss key             boss key
 
+#include <QString>
+#include <QStringView>
 #include <Qt>
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace desktop {
 
+// A controller's buttons, numbered as the controller library numbers them
+// (Gamepad.cpp checks that they agree).
 enum class PadButton {
     A,
     B,
@@ -46,10 +54,38 @@ enum class PadButton {
     DpadRight,
 };
 
+// Every button with the word that names it in scripts and messages.
+struct PadButtonName {
+    PadButton button;
+    const char* word;
+};
+inline constexpr std::array<PadButtonName, 15> PadButtons{{
+    {PadButton::A, "a"},
+    {PadButton::B, "b"},
+    {PadButton::X, "x"},
+    {PadButton::Y, "y"},
+    {PadButton::Back, "back"},
+    {PadButton::Guide, "guide"},
+    {PadButton::Start, "start"},
+    {PadButton::LeftStick, "leftstick"},
+    {PadButton::RightStick, "rightstick"},
+    {PadButton::LeftShoulder, "leftshoulder"},
+    {PadButton::RightShoulder, "rightshoulder"},
+    {PadButton::DpadUp, "up"},
+    {PadButton::DpadDown, "down"},
+    {PadButton::DpadLeft, "left"},
+    {PadButton::DpadRight, "right"},
+}};
+// The button a word names, if any.
+std::optional<PadButton> padButtonNamed(QStringView word);
+// The words, in the table's order, separated by ", ".
+QString padButtonWords();
+
 enum class PadAxis { LeftX, LeftY };
 
-// Where the keys go: the game window, a dialog, or a text field in a dialog.
-enum class PadContext { Game, Dialog, TextField };
+// Where the keys go: the game window, a dialog, a text field in a dialog, or
+// a group of radio buttons in a dialog.
+enum class PadContext { Game, Dialog, TextField, Choice };
 
 // A key as the keyboard would give it. Key_Backspace stands for the boss key.
 struct PadKey {

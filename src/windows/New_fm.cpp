@@ -27,6 +27,7 @@ TfmNew::TfmNew() : Form({desktop::Frame::Captioned, false, true})
 
     bbPlay = desktop::buttonInPanel(c, QStringLiteral("Play"), QRect(117, 150, 85, 28), QRect(0, 0, 81, 24));
     bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(208, 150, 85, 28), QRect(0, 0, 81, 24));
+    setCancelButton(bbCancel);
 
     auto* options = new QGroupBox(QStringLiteral(" Options "), c);
     place(options, 116, 8, 177, 136);

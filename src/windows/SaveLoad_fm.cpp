@@ -26,6 +26,7 @@ TfmLoadSave::TfmLoadSave(TGameState& state) : Form({desktop::Frame::SystemTitle,
         desktop::connectHandler(bbSave[size_t(n)], &QPushButton::clicked, this, [this, n] { bbSaveClick(n + 1); });
     }
     bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(32, 174, 109, 29), QRect(0, 0, 105, 25));
+    setCancelButton(bbCancel);
     desktop::connectHandler(bbCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 

@@ -20,6 +20,7 @@ TfmSavedName::TfmSavedName() : Form({desktop::Frame::Captioned, false, false})
     desktop::place(edGameName, 52, 28, 193, 21);
     bbOk = desktop::buttonInPanel(c, QStringLiteral("Accept"), QRect(44, 58, 99, 29), QRect(0, 0, 95, 25));
     bbCancel = desktop::buttonInPanel(c, QStringLiteral("Cancel"), QRect(152, 58, 99, 29), QRect(0, 0, 95, 25));
+    setCancelButton(bbCancel);
     desktop::connectHandler(bbOk, &QPushButton::clicked, this, &TfmSavedName::bbOkClick);
     desktop::connectHandler(bbCancel, &QPushButton::clicked, this, &TfmSavedName::bbCancelClick);
     // Enter in the field acts as Accept.

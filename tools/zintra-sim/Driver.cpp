@@ -208,11 +208,11 @@ std::optional<QString> Driver::execute(const QString& rawLine)
 
 std::optional<QString> Driver::pad(const QStringList& args)
 {
-    desktop::Gamepad& gamepad = desktop::Application::instance()->gamepad();
-    if (std::optional<QString> error = gamepad.command(args))
+    desktop::Application* app = desktop::Application::instance();
+    if (std::optional<QString> error = app->padScript().command(args))
         return error;
     // Read at once, and the keys it stands for delivered.
-    gamepad.poll();
+    app->gamepad().poll();
     QCoreApplication::sendPostedEvents();
     return std::nullopt;
 }
@@ -330,8 +330,18 @@ std::vector<Driver::Command> Driver::makeCommands()
          }},
         {"deactivate", 0, 0, "deactivate",
          [this](const Line&) -> Result {
-             if (auto& handler = desktop::Application::instance()->onDeactivate)
+             // As the window system tells it: the program is no longer the
+             // active one, and its handler runs.
+             auto* app = desktop::Application::instance();
+             if (app->isActive())
+                 emit app->applicationStateChanged(Qt::ApplicationInactive);
+             else if (auto& handler = app->onDeactivate)
                  handler();
+             return std::nullopt;
+         }},
+        {"activate", 0, 0, "activate",
+         [this](const Line&) -> Result {
+             emit desktop::Application::instance()->applicationStateChanged(Qt::ApplicationActive);
              return std::nullopt;
          }},
         {"name", 1, -1, "name TEXT",

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int Rate = audio::OutputRate;
 constexpr int FrameSamples = Rate / 50;  // 20 ms
-constexpr int OpeningFrames = 15;        // 300 ms
+constexpr int OpeningFrames = 15;  // 300 ms
 constexpr int WindowMs = 20000;
 constexpr int FftSize = 1024;
 constexpr std::array<double, 9> BandEdges{0, 125, 250, 500, 1000, 2000, 4000, 8000, Rate / 2.0};
@@ -186,7 +186,8 @@ QString compare(const Mono& actual, const Mono& expected, int windowMs)
                           .arg(levelE, 0, 'f', 1);
     }
     if (std::max(dB(openingA), dB(openingE)) > loudest - 50 && std::abs(dB(openingA) - dB(openingE)) > 1.5)
-        faults << QStringLiteral("opening: %1 dB against %2 dB").arg(dB(openingA), 0, 'f', 1).arg(dB(openingE), 0, 'f', 1);
+        faults
+            << QStringLiteral("opening: %1 dB against %2 dB").arg(dB(openingA), 0, 'f', 1).arg(dB(openingE), 0, 'f', 1);
     std::array<double, 8> bandsA{}, bandsE{};
     for (size_t f = 0; f < frames; ++f)
         for (size_t b = 0; b < 8; ++b) {
@@ -232,24 +233,26 @@ void TestMusic::asFluidSynthPlaysIt_data()
     pieces.append({"our own tune", generator::backgroundMusic()});
 
     // A C major chord from the first tick for two beats, then an A minor one.
-    const QByteArray chord = bytes({0x00, 0x90, 60, 100, 0x00, 0x90, 64, 100, 0x00, 0x90, 67, 100,
-                                    0x81, 0x40, 0x80, 60, 0, 0x00, 0x80, 64, 0, 0x00, 0x80, 67, 0,
-                                    0x00, 0x90, 57, 90, 0x00, 0x90, 60, 90, 0x00, 0x90, 64, 90,
-                                    0x81, 0x40, 0x80, 57, 0, 0x00, 0x80, 60, 0, 0x00, 0x80, 64, 0});
+    const QByteArray chord =
+        bytes({0x00, 0x90, 60, 100,  0x00, 0x90, 64, 100, 0x00, 0x90, 67, 100, 0x81, 0x40, 0x80, 60, 0,
+               0x00, 0x80, 64, 0,    0x00, 0x80, 67, 0,   0x00, 0x90, 57, 90,  0x00, 0x90, 60,   90, 0x00,
+               0x90, 64,   90, 0x81, 0x40, 0x80, 57, 0,   0x00, 0x80, 60, 0,   0x00, 0x80, 64,   0});
     pieces.append({"a chord on the first tick, type 0", fixtures::midiFile(0, 96, {chord})});
     // The same chord written with running status: one status byte for all.
-    const QByteArray running = bytes({0x00, 0x90, 60, 100, 0x00, 64, 100, 0x00, 67, 100,
-                                      0x81, 0x40, 60, 0, 0x00, 64, 0, 0x00, 67, 0});
+    const QByteArray running =
+        bytes({0x00, 0x90, 60, 100, 0x00, 64, 100, 0x00, 67, 100, 0x81, 0x40, 60, 0, 0x00, 64, 0, 0x00, 67, 0});
     pieces.append({"running status", fixtures::midiFile(0, 96, {running})});
     // Three channels in three tracks, each selecting its bank and program
     // on the first tick before its first note: guitar, strings, brass.
-    pieces.append({"bank and program on the first tick, type 1", fixtures::midiFile(1, 96,
-                              {bytes({0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}),
-                               bytes({0x00, 0xB0, 0, 0, 0x00, 0xB0, 32, 0, 0x00, 0xC0, 24, 0x00, 0x90, 52, 100,
-                                      0x83, 0x00, 0x80, 52, 0}),
-                               bytes({0x00, 0xB1, 0, 0, 0x00, 0xC1, 48, 0x00, 0xB1, 7, 110, 0x00, 0x91, 64, 90,
-                                      0x83, 0x00, 0x81, 64, 0}),
-                               bytes({0x00, 0xC2, 61, 0x00, 0xB2, 10, 20, 0x00, 0x92, 71, 80, 0x83, 0x00, 0x82, 71, 0})})});
+    pieces.append({"bank and program on the first tick, type 1",
+                   fixtures::midiFile(
+                       1, 96,
+                       {bytes({0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}),
+                        bytes({0x00, 0xB0, 0,    0,  0x00, 0xB0, 32,   0,    0x00, 0xC0,
+                               24,   0x00, 0x90, 52, 100,  0x83, 0x00, 0x80, 52,   0}),
+                        bytes({0x00, 0xB1, 0,    0,  0x00, 0xC1, 48,   0x00, 0xB1, 7,
+                               110,  0x00, 0x91, 64, 90,   0x83, 0x00, 0x81, 64,   0}),
+                        bytes({0x00, 0xC2, 61, 0x00, 0xB2, 10, 20, 0x00, 0x92, 71, 80, 0x83, 0x00, 0x82, 71, 0})})});
     // Drums on channel 10: kick, snare and closed hi-hat from the first tick.
     QByteArray drums;
     for (int beat = 0; beat < 8; ++beat)
@@ -257,11 +260,13 @@ void TestMusic::asFluidSynthPlaysIt_data()
                         beat % 2 ? 38 : 36, 0, 0x00, 0x89, 42, 0});
     pieces.append({"drums", fixtures::midiFile(0, 96, {drums})});
     // A quarter at 100 beats a minute, the tempo doubles on the second beat.
-    pieces.append({"a tempo change", fixtures::midiFile(1, 96,
-                              {bytes({0x00, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0x60, 0xFF, 0x51, 3, 0x04, 0x93, 0xE0}),
-                               bytes({0x00, 0xC0, 73, 0x00, 0x90, 72, 100, 0x60, 0x80, 72, 0, 0x00, 0x90, 74, 100,
-                                      0x60, 0x80, 74, 0, 0x00, 0x90, 76, 100, 0x60, 0x80, 76, 0, 0x00, 0x90, 77,
-                                      100, 0x81, 0x40, 0x80, 77, 0})})});
+    pieces.append(
+        {"a tempo change",
+         fixtures::midiFile(1, 96,
+                            {bytes({0x00, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0x60, 0xFF, 0x51, 3, 0x04, 0x93, 0xE0}),
+                             bytes({0x00, 0xC0, 73,  0x00, 0x90, 72, 100, 0x60, 0x80, 72,   0,   0x00,
+                                    0x90, 74,   100, 0x60, 0x80, 74, 0,   0x00, 0x90, 76,   100, 0x60,
+                                    0x80, 76,   0,   0x00, 0x90, 77, 100, 0x81, 0x40, 0x80, 77,  0})})});
 
     const QString folder = QStringLiteral(ZINTRA_MUSIC_FIXTURES);
     for (const char* name :

@@ -1,9 +1,12 @@
-// Controllers through SDL, with SDL's virtual controllers (Gamepad's
-// connectVirtual) standing in for real ones: a dialog driven to its answer, a controller plugged in and
-// pulled out while it holds a key, two controllers at once, a script's commands, and a script read
-// from a named pipe.
+// Controllers through SDL, with SDL's virtual controllers (PadScript)
+// standing in for real ones: a dialog driven to its answer, keys read in one
+// go delivered to the window that has the keyboard as each is delivered, a
+// controller plugged in and pulled out while it holds a key, two controllers
+// (two SDL devices) at once, a script's commands, and a script read from a
+// named pipe. What each control stands for is PadKeys' table (tst_padkeys).
 
 #include "desktop/Gamepad.h"
+#include "desktop/PadScript.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <fcntl.h>
@@ -21,23 +26,31 @@ class TestGamepad : public QObject {
     Q_OBJECT
 private slots:
     void aDialogAnsweredFromTheController();
+    void keysGoWhereTheKeyboardIsWhenDelivered();
     void pulledOutWhileHeld();
     void twoControllersShareAKey();
     void anEmptyFieldTakesItsDefault();
     void scriptCommands();
     void scriptFromANamedPipe();
+    void aPipeMadeAnew();
 };
 
 namespace {
 
+// A gamepad with the script's virtual controllers.
+struct Pads {
+    desktop::Gamepad gamepad;
+    desktop::PadScript script{gamepad};
+};
+
 // A press and a release, each read by the gamepad and delivered.
-void tap(desktop::Gamepad& gamepad, int pad, desktop::PadButton button)
+void tap(Pads& pads, int pad, desktop::PadButton button)
 {
-    QVERIFY(gamepad.setVirtualButton(pad, button, true));
-    gamepad.poll();
+    QVERIFY(pads.script.setVirtualButton(pad, button, true));
+    pads.gamepad.poll();
     QCoreApplication::processEvents();
-    QVERIFY(gamepad.setVirtualButton(pad, button, false));
-    gamepad.poll();
+    QVERIFY(pads.script.setVirtualButton(pad, button, false));
+    pads.gamepad.poll();
     QCoreApplication::processEvents();
 }
 
@@ -66,7 +79,8 @@ protected:
 
 void TestGamepad::aDialogAnsweredFromTheController()
 {
-    desktop::Gamepad gamepad;
+    Pads pads;
+    desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
     QCOMPARE(gamepad.controllers(), 0);
     QDialog dialog;
@@ -84,42 +98,43 @@ void TestGamepad::aDialogAnsweredFromTheController()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     box->setFocus();
 
-    const int pad = gamepad.connectVirtual();
+    const int pad = pads.script.connectVirtual();
     QVERIFY(pad >= 0);
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 1);
-    tap(gamepad, pad, desktop::PadButton::A);  // toggles the focused check box
+    tap(pads, pad, desktop::PadButton::A);  // toggles the focused check box
     QVERIFY(box->isChecked());
-    tap(gamepad, pad, desktop::PadButton::DpadDown);  // the focus moves on
+    tap(pads, pad, desktop::PadButton::DpadDown);  // the focus moves on
     QCOMPARE(QApplication::focusWidget(), ok);
-    tap(gamepad, pad, desktop::PadButton::A);  // presses it
+    tap(pads, pad, desktop::PadButton::A);  // presses it
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    tap(gamepad, pad, desktop::PadButton::B);  // B cancels: Escape
+    tap(pads, pad, desktop::PadButton::B);  // B cancels: Escape
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 void TestGamepad::pulledOutWhileHeld()
 {
-    desktop::Gamepad gamepad;
+    Pads pads;
+    desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
     KeyRecorder window;
     QVERIFY(window.showFocused());
 
-    const int pad = gamepad.connectVirtual();
+    const int pad = pads.script.connectVirtual();
     QVERIFY(pad >= 0);
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 1);
-    QVERIFY(gamepad.setVirtualButton(pad, desktop::PadButton::DpadDown, true));
+    QVERIFY(pads.script.setVirtualButton(pad, desktop::PadButton::DpadDown, true));
     gamepad.poll();
     QCoreApplication::processEvents();
     QCOMPARE(window.keys, QStringList{"+Tab"});  // a window that is not the game's: a dialog's keys
-    QVERIFY(gamepad.disconnectVirtual(pad));  // in the middle of the held direction
+    QVERIFY(pads.script.disconnectVirtual(pad));  // in the middle of the held direction
     gamepad.poll();
     QCoreApplication::processEvents();
     QCOMPARE(gamepad.controllers(), 0);
@@ -131,18 +146,19 @@ void TestGamepad::pulledOutWhileHeld()
 // one pulled out takes its hold with it.
 void TestGamepad::twoControllersShareAKey()
 {
-    desktop::Gamepad gamepad;
+    Pads pads;
+    desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
     KeyRecorder window;
     QVERIFY(window.showFocused());
     const auto step = [&](int pad, desktop::PadButton button, bool down) {
-        QVERIFY(gamepad.setVirtualButton(pad, button, down));
+        QVERIFY(pads.script.setVirtualButton(pad, button, down));
         gamepad.poll();
         QCoreApplication::processEvents();
     };
 
-    const int first = gamepad.connectVirtual();
-    const int second = gamepad.connectVirtual();
+    const int first = pads.script.connectVirtual();
+    const int second = pads.script.connectVirtual();
     QVERIFY(first >= 0 && second >= 0 && first != second);
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 2);
@@ -154,19 +170,20 @@ void TestGamepad::twoControllersShareAKey()
     step(first, desktop::PadButton::A, true);  // the first goes on by itself
     step(first, desktop::PadButton::A, false);
     QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space"}));
-    QVERIFY(gamepad.disconnectVirtual(second));
+    QVERIFY(pads.script.disconnectVirtual(second));
     gamepad.poll();
     QCoreApplication::processEvents();
     QCOMPARE(gamepad.controllers(), 1);
     QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space", "-Tab"}));
-    QVERIFY(gamepad.disconnectVirtual(first));
+    QVERIFY(pads.script.disconnectVirtual(first));
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 0);
 }
 
 void TestGamepad::anEmptyFieldTakesItsDefault()
 {
-    desktop::Gamepad gamepad;
+    Pads pads;
+    desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
     QDialog dialog;
     auto* field = new QLineEdit(&dialog);
@@ -174,14 +191,16 @@ void TestGamepad::anEmptyFieldTakesItsDefault()
     layout->addWidget(field);
     QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
     field->setProperty(desktop::Gamepad::ControllerDefault, QStringLiteral("Pat"));
-    const int pad = gamepad.connectVirtual();
+    const int pad = pads.script.connectVirtual();
     QVERIFY(pad >= 0);
     gamepad.poll();
     for (const QString& typed : {QString(), QStringLiteral("Kim")}) {
         field->setText(typed);
         field->setFocus();
-        dialog.open();  // modal, and not made active: the controller still reaches it
-        tap(gamepad, pad, desktop::PadButton::A);  // Enter in a text field
+        dialog.open();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        tap(pads, pad, desktop::PadButton::A);  // Enter in a text field
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(field->text(), typed.isEmpty() ? QStringLiteral("Pat") : typed);
@@ -190,10 +209,11 @@ void TestGamepad::anEmptyFieldTakesItsDefault()
 
 void TestGamepad::scriptCommands()
 {
-    desktop::Gamepad gamepad;
+    Pads pads;
+    desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
-    const auto run = [&gamepad](const char* line) {
-        return gamepad.command(QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    const auto run = [&pads](const char* line) {
+        return pads.script.command(QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts));
     };
     struct Row {
         const char* line;
@@ -205,7 +225,9 @@ void TestGamepad::scriptCommands()
         {"connect 2", "connected already"},
         {"connect 16", "usage"},
         {"connect x", "usage"},
-        {"press 2 z", "unknown button \"z\""},
+        {"press 2 z",
+         "unknown button \"z\" (a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, "
+         "rightshoulder, up, down, left, right)"},
         {"press 2", "usage"},
         {"axis 2 z 100", "usage"},
         {"axis 2 x 40000", "-32768 to 32767"},
@@ -228,15 +250,60 @@ void TestGamepad::scriptCommands()
     QCOMPARE(gamepad.controllers(), 0);
 }
 
+namespace {
+
+// Standard error, caught in a file while it lives.
+class CaughtStderr {
+public:
+    CaughtStderr() : saved_(::dup(2))
+    {
+        file_.open();
+        ::fflush(stderr);
+        ::dup2(file_.handle(), 2);
+    }
+    ~CaughtStderr() { release(); }
+    QStringList lines()
+    {
+        release();
+        QFile read(file_.fileName());
+        read.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(read.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void release()
+    {
+        if (saved_ < 0)
+            return;
+        ::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_;
+};
+
+// Writes to a named pipe as one writer, as a script's echo does.
+void writeTo(const QByteArray& fifo, const QByteArray& text)
+{
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+    ::close(fd);
+}
+
+}  // namespace
+
 void TestGamepad::scriptFromANamedPipe()
 {
     QTemporaryDir dir;
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pad")));
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    desktop::Gamepad gamepad;
-    QVERIFY(!gamepad.listen(dir.path()));  // a folder is no pipe
-    QVERIFY(!gamepad.listen(dir.filePath(QStringLiteral("missing"))));
-    QVERIFY(gamepad.listen(QFile::decodeName(fifo)));
+    Pads pads;
+    QVERIFY(!pads.script.listen(dir.path()));  // a folder is no pipe
+    QVERIFY(!pads.script.listen(dir.filePath(QStringLiteral("missing"))));
+    QVERIFY(pads.script.listen(QFile::decodeName(fifo)));
 
     KeyRecorder window;
     QVERIFY(window.showFocused());
@@ -244,19 +311,108 @@ void TestGamepad::scriptFromANamedPipe()
     // Two writers one after the other, as a script's separate echo commands
     // are; a bad line between is reported and skipped; a line may come in
     // parts.
-    const auto write = [&fifo](const QByteArray& text) {
-        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
-        ::close(fd);
-    };
-    write("pad connect 0\n# a comment\nfly 0\npress 0 ri");
-    write("ght\n");
+    CaughtStderr caught;
+    writeTo(fifo, "pad connect 0\n# a comment\nfly 0\npress 0 ri");
+    writeTo(fifo, "ght\n");
     QTRY_COMPARE(window.keys, QStringList{"+Tab"});
-    QCOMPARE(gamepad.controllers(), 1);
-    write("release 0 right\ndisconnect 0\n");
+    QCOMPARE(pads.gamepad.controllers(), 1);
+    // Endless bytes with no newline: one line on standard error, however
+    // long they go on; the first newline ends the dropped line.
+    for (int i = 0; i < 64; ++i)
+        writeTo(fifo, QByteArray(1000, 'x'));
+    writeTo(fifo, "xxx\nrelease 0 right\ndisconnect 0\n");
     QTRY_COMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
-    QTRY_COMPARE(gamepad.controllers(), 0);
+    QTRY_COMPARE(pads.gamepad.controllers(), 0);
+    const QStringList lines = caught.lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QLatin1String("\"fly 0\"")), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QLatin1String("a line of more than 1024 bytes dropped")), qPrintable(lines[1]));
+}
+
+// A pipe removed and made again under the same name is read in its place,
+// and a pipe removed for good is said once.
+void TestGamepad::aPipeMadeAnew()
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pad")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    Pads pads;
+    QVERIFY(pads.script.listen(QFile::decodeName(fifo)));
+    KeyRecorder window;
+    QVERIFY(window.showFocused());
+    CaughtStderr caught;
+    QCOMPARE(::unlink(fifo.constData()), 0);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // The new pipe has a reader once the game has seen it: the writer waits
+    // for that, as a script's would.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            return fd >= 0;
+        }(),
+        10000);
+    writeTo(fifo, "connect 0\npress 0 down\nrelease 0 down\ndisconnect 0\n");
+    QTRY_COMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
+    QCOMPARE(::unlink(fifo.constData()), 0);
+    QTest::qWait(200);  // nothing comes of it but one line
+    QCOMPARE(::mkfifo(dir.filePath(QStringLiteral("other")).toLocal8Bit().constData(), 0600), 0);
+    QTRY_COMPARE(caught.lines().size(), 1);
+}
+
+// Presses read in one go, the first of which opens a modal dialog: the rest
+// reach the dialog, which has the keyboard when they are delivered, as typed
+// ahead keys would, not the window that had it when they were read.
+void TestGamepad::keysGoWhereTheKeyboardIsWhenDelivered()
+{
+    Pads pads;
+    QVERIFY(pads.gamepad.start());
+    // A window that opens a dialog at each Enter; the dialog closes at the
+    // first Enter it takes itself.
+    class Opener : public KeyRecorder {
+    public:
+        QStringList seenInDialog;
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override
+        {
+            KeyRecorder::keyPressEvent(e);
+            QDialog dialog(this);
+            class Closer : public KeyRecorder {
+            public:
+                QDialog* dialog = nullptr;
+
+            protected:
+                void keyPressEvent(QKeyEvent* e) override
+                {
+                    KeyRecorder::keyPressEvent(e);
+                    dialog->accept();
+                }
+            } inside;
+            inside.setParent(&dialog);
+            inside.dialog = &dialog;
+            inside.setFocusPolicy(Qt::StrongFocus);
+            inside.setFocus();
+            dialog.exec();
+            seenInDialog += inside.keys;
+        }
+    };
+    Opener window;
+    QVERIFY(window.showFocused());
+    const int pad = pads.script.connectVirtual();
+    QVERIFY(pad >= 0);
+    pads.gamepad.poll();
+    // Two presses of Start (Enter), both read before any is delivered.
+    for (int i = 0; i < 2; ++i)
+        for (const bool down : {true, false}) {
+            QVERIFY(pads.script.setVirtualButton(pad, desktop::PadButton::Start, down));
+            pads.gamepad.poll();
+        }
+    QTRY_VERIFY(window.seenInDialog.contains(QStringLiteral("+Return")));
+    QCOMPARE(window.keys.first(), QStringLiteral("+Return"));
+    QCOMPARE(window.keys.count(QStringLiteral("+Return")), 1);  // one dialog, not two
+    QCOMPARE(window.seenInDialog.mid(0, 2), (QStringList{"-Return", "+Return"}));
 }
 
 QTEST_MAIN(TestGamepad)

@@ -46,7 +46,7 @@ const std::map<QString, PadButton> Buttons = {
 
 void TestPadKeys::sequences_data()
 {
-    QTest::addColumn<QString>("context");  // game, dialog or text
+    QTest::addColumn<QString>("context");  // game, dialog, choice or text
     QTest::addColumn<QStringList>("steps");  // "<ms> down|up <pad> <button>", "<ms> axis <pad> x|y <value>",
         // "<ms> removed <pad>", "<ms> advance"
     QTest::addColumn<QStringList>("keys");
@@ -87,6 +87,12 @@ void TestPadKeys::sequences_data()
                                    "0 down 0 X",    "0 up 0 X",    "0 down 0 Guide", "0 up 0 Guide"}
         << QStringList{"+Tab",   "-Tab",   "+Shift+Backtab", "-Shift+Backtab", "+Tab",       "-Tab",
                        "+Space", "-Space", "+Esc",           "-Esc",           "+Backspace", "-Backspace"};
+    QTest::newRow("a group of radio buttons: Up and Down choose, Left and Right leave it")
+        << "choice"
+        << QStringList{"0 down 0 Down", "0 up 0 Down",   "0 axis 0 y -20000", "0 axis 0 y 0", "0 down 0 Right",
+                       "0 up 0 Right",  "0 down 0 Left", "0 up 0 Left",       "0 down 0 A",   "0 up 0 A"}
+        << QStringList{"+Down",          "-Down",          "+Up",    "-Up",   "+Tab", "-Tab",
+                       "+Shift+Backtab", "-Shift+Backtab", "+Space", "-Space"};
     QTest::newRow("a text field: A accepts its text as Enter does")
         << "text" << QStringList{"0 down 0 A", "0 up 0 A"} << QStringList{"+Return", "-Return"};
 }
@@ -98,7 +104,10 @@ void TestPadKeys::sequences()
     QFETCH(QStringList, keys);
     desktop::PadKeys pad(Delay, Interval);
     pad.context = [&] {
-        return context == "game" ? PadContext::Game : context == "dialog" ? PadContext::Dialog : PadContext::TextField;
+        return context == "game"  ? PadContext::Game
+            : context == "dialog" ? PadContext::Dialog
+            : context == "choice" ? PadContext::Choice
+                                  : PadContext::TextField;
     };
     QStringList seen;
     pad.onKey = [&](const desktop::PadKey& key, bool pressed, bool autoRepeat) {
