@@ -169,8 +169,8 @@ bool PadScript::openPipe(bool reportFailure)
     const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
         if (reportFailure)
-            sys::reportError(
-                QStringLiteral("controller script \"%1\": %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+            sys::reportError(QStringLiteral("controller script \"%1\": %2")
+                                 .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
         if (fd >= 0)
             ::close(fd);
         return false;

@@ -212,8 +212,22 @@ void PaintBox::mousePressEvent(QMouseEvent* event)
 
 RadioGroup::RadioGroup(QWidget* parent, const QString& caption, const QStringList& items) : QGroupBox(caption, parent)
 {
-    for (const QString& text : items)
-        buttons_ << new QRadioButton(text, this);
+    for (const QString& text : items) {
+        auto* button = new QRadioButton(text, this);
+        buttons_ << button;
+        QObject::connect(button, &QAbstractButton::toggled, this, [this] { updateTabStop(); });
+    }
+    updateTabStop();
+}
+
+// The group is one stop of the Tab key, at the chosen item (the arrow keys
+// choose within it), as radio groups are on the desktop the game was made
+// for; with no item chosen, at the first.
+void RadioGroup::updateTabStop()
+{
+    const int chosen = std::max(0, itemIndex());
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(i == chosen ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::itemIndex() const

@@ -114,6 +114,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateTabStop();
     QList<QRadioButton*> buttons_;
 };
 

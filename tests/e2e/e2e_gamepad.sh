@@ -5,8 +5,10 @@
 # figure moved to either wall and dropped, pause and resume, the game played
 # to its end, the result box, the table's message and the name dialog answered
 # (the empty name field takes the login name), the table closed, the game
-# hidden and brought back with Guide. No key is typed until F10 ends the
-# program.
+# hidden and brought back with Guide. Presses written in one go (the table,
+# New game and the chooser asked for at once, with and without zintra.top)
+# open one dialog at a time; a hidden game takes nothing but Guide. No key is
+# typed until F10 ends the program.
 #
 #   e2e_gamepad.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
@@ -63,7 +65,48 @@ column_used() {
   return 1
 }
 
+# The windows of the game shown now besides the game window.
+dialogs() {
+  local n=0 w
+  for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+    [ "$((w))" = "$((GAME))" ] || n=$((n + 1))
+  done
+  echo "$n"
+}
+no_dialogs() { [ "$(dialogs)" = 0 ]; }
+# burst BUTTON...: each pressed and let go, all written to the pipe in one
+# go; then, for two seconds, never more than one dialog at a time; then B
+# until every dialog has gone (B leaves each of them, or Escape a box).
+burst() {
+  local lines= b most=0 n end
+  for b in "$@"; do lines+="pad press 0 $b"$'\n'"pad release 0 $b"$'\n'; done
+  printf '%s' "$lines" >"$WORK/pad"
+  end=$(( ${EPOCHREALTIME/./} + 2000000 ))
+  while [ "${EPOCHREALTIME/./}" -lt "$end" ]; do
+    n=$(dialogs)
+    [ "$n" -gt "$most" ] && most=$n
+    sleep 0.05
+  done
+  [ "$most" -le 1 ] || fail "$* in one go: $most dialogs at once"
+  for _ in 1 2 3 4 5 6; do
+    [ "$(dialogs)" = 0 ] && break
+    tap b
+    wait_for 2 no_dialogs || true
+  done
+  [ "$(dialogs)" = 0 ] || fail "$* in one go: B did not leave every dialog"
+  kill -0 "$APP_PID" || fail "$* in one go: the game ended"
+}
+
 pad connect 0
+
+# Presses written in one go, first without zintra.top: the table (and its
+# "file recreated" box), New game and the table again; then with it.
+burst x start x
+[ -f zintra.top ] || fail "the table was not made"
+burst x x x
+burst x start rightshoulder
+import -window root "$SHOTS/gamepad-bursts.png"
+rm zintra.top  # the game below makes it anew
 
 # Start: Enter, the New game dialog; A presses Play, which holds the focus.
 tap start
@@ -148,9 +191,32 @@ sleep 0.4
 tap guide
 wait_for 10 normal || fail "Guide did not bring the game back"
 
+# A game hidden by the boss key takes nothing but Guide: the table, New game,
+# Back (which would resume the game the hide paused) and A change nothing.
+tap start
+await_window 10 "New game" || fail "Start opened no New game dialog"
+tap a
+wait_for 10 is_gone "$WINDOW" || fail "A did not press Play"
+tap guide
+wait_for 10 iconic || fail "Guide did not hide the game"
+printf 'pad press 0 x\npad release 0 x\npad press 0 start\npad release 0 start\npad press 0 back\npad release 0 back\npad press 0 a\npad release 0 a\n' >"$WORK/pad"
+sleep 1.5
+[ "$(dialogs)" = 0 ] || fail "a hidden game opened a window for the controller"
+iconic || fail "the hidden game came back without Guide"
+sleep 0.4
+tap guide
+wait_for 10 normal || fail "Guide did not bring the game back"
+shoot hidden2
+sleep 1.5
+shoot hidden3
+compare -metric AE "$WORK/hidden2.png" "$WORK/hidden3.png" null: 2>/dev/null \
+  || fail "the game hidden paused went on after the controller's keys"
+
 pad disconnect 0
 xdotool windowactivate --sync "$GAME" key F10
+F10_AT=${EPOCHREALTIME/./}
 wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program"
+echo "e2e gamepad: F10 ended the game in $(( (${EPOCHREALTIME/./} - F10_AT) / 1000 )) ms"
 wait "$APP_PID" || fail "the program ended with an error"
 APP_PID=
 [ ! -s "$WORK/game.log" ] || fail "the game said: $(cat "$WORK/game.log")"

@@ -7,9 +7,16 @@
 #include "core/codec/Top10.h"
 #include "core/rules/Glass.h"
 #include "DriverScript.h"
+#include "desktop/Seams.h"
+#include "windows/About_fm.h"
+#include "windows/Boss_fm.h"
+#include "windows/Final_fm.h"
 #include "windows/Game_fm.h"
+#include "windows/Name_fm.h"
 #include "windows/New_fm.h"
 #include "windows/Pictures.h"
+#include "windows/SaveLoad_fm.h"
+#include "windows/SavedName_fm.h"
 #include "windows/Table_fm.h"
 
 #include <QScreen>
@@ -25,6 +32,12 @@ private slots:
     void levelRise();
     void gameOverStillCountsRemovedRows();
     void playedFromAController();
+    void controllerByGameState_data();
+    void controllerByGameState();
+    void everyLevelFromAController_data();
+    void everyLevelFromAController();
+    void bLeavesEachDialog_data();
+    void bLeavesEachDialog();
     void blockedEntry();
     void fastDrop_data();
     void fastDrop();
@@ -47,6 +60,7 @@ private slots:
 private:
     QStringList run(const QStringList& script);
     void startGame(int current, int next, const QStringList& options = {});
+    void tap(const QString& button);
     QTemporaryDir dir_;
     std::unique_ptr<sim::Driver> driver_;
     QStringList output_;
@@ -56,6 +70,43 @@ QStringList TestGame::run(const QStringList& script)
 {
     return guitest::runScript(*driver_, output_, script);
 }
+
+// A press and a release of a button of controller 0, each delivered. SDL
+// holds back a release of Guide that comes sooner than 200 ms after its
+// press; Guide acts on its press, and is let go of when the controller is
+// pulled out.
+void TestGame::tap(const QString& button)
+{
+    QVERIFY(!driver_->run(QStringLiteral("pad press 0 ") + button));
+    if (button != QLatin1String("guide"))
+        QVERIFY(!driver_->run(QStringLiteral("pad release 0 ") + button));
+}
+
+namespace {
+
+// What the player sees of the game: hidden or shown, and no game, a paused
+// or a running one.
+QString gameSeen()
+{
+    const auto& s = fmGame->GameState;
+    return QStringLiteral("%1, %2")
+        .arg(desktop::Application::instance()->isMinimized() ? "hidden" : "shown")
+        .arg(!s.GameOn      ? "no game"
+                 : s.Paused ? "paused"
+                            : "running");
+}
+
+// The captions of the windows the driver printed.
+QString windowsIn(const QStringList& output)
+{
+    QStringList captions;
+    for (const QString& line : output)
+        if (line.startsWith(QLatin1String("window ")))
+            captions << line.mid(7).section(QLatin1Char(':'), 0, 0);
+    return captions.isEmpty() ? QStringLiteral("no window") : captions.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 void TestGame::startGame(int current, int next, const QStringList& options)
 {
@@ -505,6 +556,221 @@ void TestGame::playedFromAController()
     QVERIFY(driver_->run("pad press 0 left").has_value());  // gone
     QVERIFY(!driver_->run("pad connect 1"));  // plugged in again, under another number
     QVERIFY(!driver_->run("pad disconnect 1"));
+}
+
+// What a controller's button does in each state of the game: a game that is
+// hidden or behind another program takes nothing but Guide; with the TOP10
+// table up, its keys are the table's, and no second window opens.
+void TestGame::controllerByGameState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("expected");  // the game after the press, and the windows that opened
+
+    const struct {
+        const char* state;
+        const char* button;
+        const char* expected;
+    } rows[] = {
+        {"hidden", "x", "hidden, running; no window"},
+        {"hidden", "start", "hidden, running; no window"},
+        {"hidden", "back", "hidden, running; no window"},
+        {"hidden", "a", "hidden, running; no window"},
+        {"hidden", "guide", "shown, running; no window"},
+        {"hidden and paused", "back", "hidden, paused; no window"},
+        {"hidden and paused", "start", "hidden, paused; no window"},
+        {"another program active", "x", "shown, paused; no window"},
+        {"another program active", "start", "shown, paused; no window"},
+        {"another program active", "back", "shown, paused; no window"},
+        {"another program active", "a", "shown, paused; no window"},
+        {"another program active", "guide", "hidden, paused; no window"},
+        {"running", "x", "shown, running; TOP10, The table of records"},
+        {"running", "start", "shown, paused; no window"},
+        {"running", "back", "shown, paused; no window"},
+        {"running", "a", "shown, running; no window"},
+        {"running", "guide", "hidden, running; no window"},
+        {"paused", "x", "shown, paused; no window"},
+        {"paused", "start", "shown, running; no window"},
+        {"paused", "back", "shown, running; no window"},
+        {"paused", "guide", "hidden, paused; no window"},
+        {"the table up", "x", "table open; no window"},
+        {"the table up", "start", "table closed; no window"},
+        {"the table up", "back", "table open; no window"},
+        {"the table up", "a", "table closed; no window"},
+        {"the table up", "leftshoulder", "table open; no window"},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s, %s", row.state, row.button)
+            << QString::fromLatin1(row.state) << QString::fromLatin1(row.button) << QString::fromLatin1(row.expected);
+}
+
+void TestGame::controllerByGameState()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, button);
+    QFETCH(QString, expected);
+    auto* app = desktop::Application::instance();
+    QVERIFY(app->isActive());
+    QVERIFY(!app->isMinimized());
+    QVERIFY(!driver_->run("pad connect 0"));
+    startGame(1, 0);
+    if (state.contains(QLatin1String("paused")) || state == QLatin1String("paused"))
+        run({"key F5"});
+    // The offscreen platform tells a window's state back a moment after it
+    // changed; the hide is let settle before the press.
+    if (state.startsWith(QLatin1String("hidden"))) {
+        run({"key Backspace"});
+        QTest::qWait(50);
+    }
+    if (state == QLatin1String("another program active"))
+        run({"deactivate"});
+    QString seen;
+    if (state == QLatin1String("the table up")) {
+        // The button pressed inside the table, which is then closed if the
+        // press did not close it.
+        desktop::Seams seams = desktop::seams();
+        const auto driverAnswer = seams.modal;
+        int open = 0;
+        seams.modal = [&](desktop::Form* form) {
+            if (form != fmTable || open++ > 0) {
+                driverAnswer(form);
+                return;
+            }
+            output_.clear();
+            tap(button);
+            seen = QStringLiteral("table %1; %2").arg(fmTable->isVisible() ? "open" : "closed", windowsIn(output_));
+            if (fmTable->isVisible())
+                fmTable->bbOk->click();
+        };
+        desktop::ScopedSeams scope(seams);
+        run({"key F6"});
+        QCOMPARE(open, 1);
+    } else {
+        output_.clear();
+        tap(button);
+        seen = gameSeen() + QStringLiteral("; ") + windowsIn(output_);
+    }
+    QVERIFY(!driver_->run("pad disconnect 0"));
+    QTest::qWait(50);
+    if (app->isMinimized()) {
+        app->restore();
+        QTest::qWait(50);
+    }
+    if (!app->isActive())
+        QVERIFY(!driver_->run("activate"));
+    QCOMPARE(seen, expected);
+}
+
+// A game at each level chosen from the controller alone: Start opens New
+// game, Up takes the focus from Play to the levels, Down chooses, Right goes
+// on to Play and A presses it.
+void TestGame::everyLevelFromAController_data()
+{
+    QTest::addColumn<int>("level");
+    for (int level = 1; level <= 10; ++level)
+        QTest::addRow("level %d", level) << level;
+}
+
+void TestGame::everyLevelFromAController()
+{
+    QFETCH(int, level);
+    run({"key F12", "level 1"});
+    QVERIFY(!driver_->run("pad connect 0"));
+    desktop::Seams seams = desktop::seams();
+    const auto driverAnswer = seams.modal;
+    seams.modal = [&](desktop::Form* form) {
+        if (form != fmNew) {
+            driverAnswer(form);
+            return;
+        }
+        // Active, as the dialog of a real session is (the radio buttons
+        // choose with the keyboard's focus).
+        fmNew->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fmNew));
+        tap("up");
+        for (int i = 1; i < level; ++i)
+            tap("down");
+        tap("right");
+        tap("a");
+        if (fmNew->isVisible())
+            fmNew->bbCancel->click();
+    };
+    {
+        desktop::ScopedSeams scope(seams);
+        tap("start");
+    }
+    QVERIFY(!driver_->run("pad disconnect 0"));
+    QVERIFY(fmGame->GameState.GameOn);
+    QCOMPARE(fmNew->StartLevel(), level);
+    QCOMPARE(fmGame->GameState.Level, level);
+}
+
+// B in each of the game's dialogs: what its Cancel button does, else its
+// close box; a dialog with neither stays open.
+void TestGame::bLeavesEachDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("opening");  // the script that opens it
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QString>("after");  // the game afterwards
+
+    QTest::newRow("New game: Cancel") << "New game" << QStringList{"key F12", "key F4"} << true << "shown, no game";
+    QTest::newRow("TOP10: its close box") << "TOP10" << QStringList{"key F12", "key F6"} << true << "shown, no game";
+    QTest::newRow("About: its close box") << "About" << QStringList{"key F12", "key F1"} << true << "shown, no game";
+    QTest::newRow("the chooser: Cancel") << "chooser" << QStringList{"start", "key F2"} << true << "shown, running";
+    QTest::newRow("the saved game's name: Cancel")
+        << "Save game" << QStringList{"start", "save 2"} << true << "shown, running";
+    QTest::newRow("Boss options: neither") << "Boss" << QStringList{"key F12", "key F11"} << false << "shown, no game";
+    QTest::newRow("the result: neither") << "FINAL" << QStringList{"start", "end"} << false << "shown, no game";
+}
+
+void TestGame::bLeavesEachDialog()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, opening);
+    QFETCH(bool, leaves);
+    QFETCH(QString, after);
+    const std::map<QString, desktop::Form*> forms = {
+        {"New game", fmNew},        {"TOP10", fmTable}, {"About", fmAbout}, {"chooser", fmLoadSave},
+        {"Save game", fmSavedName}, {"Boss", fmBoss},   {"FINAL", fmFinal},
+    };
+    desktop::Form* target = forms.at(dialog);
+    QVERIFY(!driver_->run("pad connect 0"));
+    desktop::Seams seams = desktop::seams();
+    const auto driverAnswer = seams.modal;
+    int pressed = 0;
+    bool left = false;
+    seams.modal = [&](desktop::Form* form) {
+        if (form != target || pressed++ > 0) {
+            driverAnswer(form);
+            return;
+        }
+        tap("b");
+        left = !form->isVisible();
+        if (form->isVisible())
+            driverAnswer(form);
+    };
+    for (const QString& step : opening) {
+        if (step == QLatin1String("start")) {
+            startGame(1, 0);
+        } else if (step == QLatin1String("end")) {
+            // The glass full to its top: the next tick ends the game.
+            for (int row = 0; row < 16; ++row)
+                run({QStringLiteral("row %1 1111111.").arg(row)});
+            desktop::ScopedSeams scope(seams);
+            run({"tick 3"});
+        } else if (step.startsWith(QLatin1String("save"))) {
+            desktop::ScopedSeams scope(seams);
+            run({step});
+        } else {
+            desktop::ScopedSeams scope(seams);
+            run({step});
+        }
+    }
+    QVERIFY(!driver_->run("pad disconnect 0"));
+    QCOMPARE(pressed, 1);
+    QCOMPARE(left, leaves);
+    QCOMPARE(gameSeen(), after);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestGame)
