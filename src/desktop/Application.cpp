@@ -230,7 +230,9 @@ DisplayGuard::~DisplayGuard()
 
 void Application::minimize()
 {
-    if (minimized_)
+    // Before the game window shows (a box of the start-up) there is nothing
+    // to hide it from, and no named task-bar entry to bring it back by.
+    if (minimized_ || !mainForm_ || !mainForm_->isVisible())
         return;
     minimized_ = true;
     // The disguise first: the title, icon and class a shell shows for the
@@ -247,8 +249,9 @@ void Application::minimize()
         if (isShownGameWindow(w))
             w->setWindowState((w->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
     // A window manager may refuse (xfwm4 now and then, with a modal dialog
-    // up): the game then stays as it is, undisguised, and the boss key works
-    // again, rather than believing itself hidden while it shows.
+    // up), answer nothing, or not be there at all: the game then stays as it
+    // is, undisguised, and the boss key works again, rather than believing
+    // itself hidden while it shows.
     QTimer::singleShot(WindowManagerAnswerMs, this, [this] {
         if (minimized_ && mainForm_ && mainForm_->isVisible() && x11::isIconic(mainForm_) == false)
             restore();

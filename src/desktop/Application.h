@@ -47,7 +47,8 @@ public:
     T* createForm(Args&&... args);
 
     // Minimises every visible top-level window at once, then runs onMinimize;
-    // does nothing when already minimised.
+    // does nothing when already minimised, or while the main window is not
+    // shown (a box of the start-up).
     void minimize();
     bool isMinimized() const { return minimized_; }
     // Restores the windows minimised by minimize(), then runs onRestore.

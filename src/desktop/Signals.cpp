@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -39,8 +40,15 @@ void catchTerminationSignals()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         ::sigaction(sig, &action, nullptr);
+        sigaddset(&handled, sig);
+    }
+    // A launcher may have blocked them (a blocked signal stays pending for
+    // good): the program takes them from here on.
+    ::pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 void onTerminationSignal(QObject* context, std::function<void()> handler)

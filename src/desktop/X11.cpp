@@ -165,7 +165,9 @@ std::optional<bool> isIconic(QWidget* window)
     const xcb_atom_t wmState = atom(c, "WM_STATE");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 1), nullptr);
-    std::optional<bool> iconic;
+    // No WM_STATE at all (no window manager, or one that does not set it):
+    // nobody has hidden the window.
+    std::optional<bool> iconic = false;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
         constexpr std::uint32_t IconicState = 3;
         iconic = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;

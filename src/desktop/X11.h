@@ -43,8 +43,9 @@ void setWindowClass(QWidget* window, const QByteArray& instanceAndClass);
 // the server does so now.
 bool requestDetectableAutoRepeat();
 
-// Whether the window manager has the window iconified (WM_STATE); nothing
-// when not on X11 or the window manager has not said.
+// Whether the window manager has the window iconified (WM_STATE): false when
+// no window manager has said so (none runs, or it never sets WM_STATE);
+// nothing when not on X11.
 std::optional<bool> isIconic(QWidget* window);
 
 // Sends what is queued on Qt's connection to the X server now.

@@ -2,8 +2,9 @@
 # The built game under Xvfb with a window manager, driven by xdotool: start-up
 # with the splash, the window centred, F10, the folder afterwards, the position
 # restored by a second start, a game played to its end into the TOP10 table, a
-# kill during the name dialog that must leave the table file intact, and a
-# heavy piece of music chosen with F7.
+# kill during the name dialog that must leave the table file intact, a
+# heavy piece of music chosen with F7, and the boss key with no window
+# manager.
 #
 #   e2e_game.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
@@ -184,4 +185,24 @@ for factor in 2 1.5; do
     || fail "at scale $factor the title picture is not doubled pixel for pixel"
   quit_game
 done
+
+# --- no window manager: nothing hides the game for the boss key, so the
+# disguise comes off again and the boss key keeps working
+stop_wm
+"$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
+APP_PID=$!
+await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear without a window manager"
+GAME=$WINDOW
+for round in 1 2; do
+  xdotool windowfocus --sync "$GAME" key BackSpace
+  wait_for 10 title_is '" "' || fail "no window manager: the boss key did not disguise the game (round $round)"
+  wait_for 10 title_is "\"$ZINTRA_TITLE\"" \
+    || fail "no window manager: the game stayed disguised for good (round $round)"
+  xwininfo -id "$GAME" | grep -q IsViewable || fail "no window manager: the game window is not shown"
+done
+import -window root "$SHOTS/game-no-wm.png"
+xdotool windowfocus --sync "$GAME" key F10
+wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program without a window manager"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=
 echo "e2e game: passed"

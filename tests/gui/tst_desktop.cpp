@@ -300,6 +300,13 @@ void TestDesktop::bossKeyFromADialog()
     QCOMPARE(fmBoss->eText->text(), QStringLiteral("Repor"));
     QVERIFY(!app->isMinimized());
     fmBoss->cbEnabled->setChecked(false);
+
+    // Before the game window shows (a start-up box), the boss key hides
+    // nothing: there would be no named entry to bring the game back by.
+    fmGame->hide();
+    app->minimize();
+    QVERIFY(!app->isMinimized());
+    fmGame->show();
 }
 
 void TestDesktop::aMinimisedDialogTakesTheGame()

@@ -390,6 +390,12 @@ void TestStartup::signalClosesLikeF10_data()
     QTest::newRow("SIGTERM (kill)") << int(SIGTERM) << "wav4.wav" << QStringList() << 0 << closed;
     QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << "wav4.wav" << QStringList() << 0 << closed;
     QTest::newRow("SIGHUP (logout)") << int(SIGHUP) << "wav4.wav" << QStringList() << 0 << closed;
+    // Started by a launcher that blocked the signals it forwards: the game
+    // unblocks what it handles.
+    QTest::newRow("SIGHUP, blocked by the launcher")
+        << int(SIGHUP) << "wav4.wav" << QStringList{"signals blocked"} << 0 << closed;
+    QTest::newRow("SIGTERM, blocked by the launcher")
+        << int(SIGTERM) << "wav4.wav" << QStringList{"signals blocked"} << 0 << closed;
     QTest::newRow("SIGTERM before the first window")
         << int(SIGTERM) << ".zintra.lck" << QStringList() << 0 << QStringList();
     QTest::newRow("SIGTERM during the sound driver's box")
@@ -410,13 +416,22 @@ void TestStartup::signalClosesLikeF10()
     QTemporaryDir dir;
     guitest::enterWorkDir(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcess game;
     for (const QString& setting : environment) {
         if (setting == "no archive")
             QVERIFY(QFile::remove(dir.filePath("zintra.dat")));
+        else if (setting == "signals blocked")
+            game.setChildProcessModifier([] {
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                sigaddset(&blocked, SIGHUP);
+                sigaddset(&blocked, SIGTERM);
+                sigaddset(&blocked, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+            });
         else
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     }
-    QProcess game;
     game.setProcessEnvironment(env);
     game.setWorkingDirectory(dir.path());
     game.start(qEnvironmentVariable("ZINTRA_TOOLS") + "/zintra", QStringList());
