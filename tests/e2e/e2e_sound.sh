@@ -202,9 +202,13 @@ run_without_session_manager() {
   new_runtime pipewire-alone
   start_pipewire_alone || { echo "SKIPPED PipeWire without WirePlumber: $WHY"; stop_server; return 0; }
   start_game "pipewire alone"
-  answers_keys "pipewire alone"
-  wait_for 15 has_window "ZINTRA" || fail "pipewire alone: no box told that the sound server does not answer"
+  # The box comes 4 s after the open began, which on a busy machine may be
+  # before a key could be typed: the keys are tried once it is answered,
+  # while the open still hangs.
+  wait_for 30 has_window "ZINTRA" || fail "pipewire alone: no box told that the sound server does not answer"
   xdotool windowactivate --sync "$(window_named "ZINTRA")" key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '^ZINTRA\$'" || fail "pipewire alone: the box stayed open"
+  answers_keys "pipewire alone"
   grep -q "no sound: the sound server did not answer" "$WORK/game.log" || fail "pipewire alone: standard error did not say why"
   EXPECTED_SAYING="no sound: the sound server did not answer" end_game "pipewire alone"
   stop_server
