@@ -25,6 +25,7 @@ private slots:
     void names_data();
     void names();
     void loadingAnEmptySlotChangesNothing();
+    void aProtectedSlotIsNotLoaded();
     void valuesPlayCannotProduce_data();
     void valuesPlayCannotProduce();
     void scoreStopsAtTheLargestValue();
@@ -166,6 +167,33 @@ void TestSaveGame::loadingAnEmptySlotChangesNothing()
     QVERIFY(helper.boxes.isEmpty());
     QCOMPARE(fmGame->GameState.Glass, glass);
     QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused && !fmGame->GameState.GameLoaded);
+}
+
+// A write-protected slot (chmod 0444) cannot be deleted, so it cannot be
+// loaded: the error box names it, no state is taken over, and it stays.
+void TestSaveGame::aProtectedSlotIsNotLoaded()
+{
+    QVERIFY(!driver_->runScript({"new 0 0", "tick 2"}));
+    save(3, QStringLiteral("Kept"));
+    const QByteArray stored = guitest::readAll("zintra3.sav");
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(QFile::setPermissions("zintra3.sav", QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QVERIFY(!driver_->runScript({"new 1 1", "tick 1"}));
+    const auto glass = fmGame->GameState.Glass;
+    guitest::ModalHelper helper;
+    helper.formAnswers.push_back([](desktop::Form*) {
+        fmLoadSave->bbSave[2]->click();
+        // A slot that cannot be loaded leaves the chooser open for another choice.
+        if (fmLoadSave->isVisible())
+            fmLoadSave->bbCancel->click();
+    });
+    fmGame->sbLoadClick();
+    QFile::setPermissions("zintra3.sav", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(helper.boxes.size(), 1);
+    QVERIFY2(helper.boxes[0].text.contains("zintra3.sav"), qPrintable(helper.boxes[0].text));
+    QCOMPARE(fmGame->GameState.Glass, glass);
+    QVERIFY(!fmGame->GameState.GameLoaded);
+    QCOMPARE(guitest::readAll("zintra3.sav"), stored);
 }
 
 namespace {

@@ -176,6 +176,17 @@ void TestTop10Gui::tableDeletesDamagedFile()
                           "window TOP10: Zintra TOP10 file not found. File recreated."}));
     QVERIFY(out.value(2).startsWith("window The table of records: <empty> 0|"));
     QCOMPARE(guitest::readAll(codec::top10::FileName), codec::top10::encode(codec::top10::freshTable()));
+
+    // Write-protected (chmod 0444), the damaged file is the player's to keep:
+    // the failed delete is reported with its name, and nothing is made anew.
+    fixtures::writeFile(codec::top10::FileName, contents);
+    QVERIFY(QFile::setPermissions(codec::top10::FileName, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QStringList kept = run({"key F6"});
+    QFile::setPermissions(codec::top10::FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(kept.value(0), QStringLiteral("window TOP10: Error in Zintra TOP10 file. File deleted."));
+    QVERIFY2(kept.value(1).contains(codec::top10::FileName) && kept.value(1).contains("Permission denied"),
+             qPrintable(kept.join('\n')));
+    QCOMPARE(guitest::readAll(codec::top10::FileName), contents);
 }
 
 void TestTop10Gui::clear()

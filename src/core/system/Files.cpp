@@ -199,22 +199,35 @@ bool isOurTemporary(const QByteArray& name)
     return true;
 }
 
+namespace {
+
+// Changing a file (replacing or deleting it) is the player's leave only for a
+// file the player may write: one whose permissions or owner say no, or that
+// is write-protected (no write permission for anyone, which root would
+// otherwise pass over), is kept, and the change fails as a write into it
+// would. A file that is not there may be made.
+void checkMayChange(const QByteArray& path, const QString& fileName)
+{
+    struct stat old = {};
+    if (::stat(path.constData(), &old) != 0)
+        return;
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        throw IoError(systemError(errno), fileName);
+    if ((old.st_mode & 0222) == 0)
+        throw IoError(systemError(EACCES), fileName);
+}
+
+}  // namespace
+
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     checkFileFault(FileOp::Write, fileName);
     const QByteArray target = linkTarget(QFile::encodeName(fileName));
-    // Writing a file is the player's leave to replace it: one the player may
-    // not write (its permissions, or another user's file), or has
-    // write-protected (no write permission for anyone, which root would
-    // otherwise pass over), is kept, and the write fails as a write into it
-    // would.
+    // Writing a file is the player's leave to replace it, unless it is protected.
+    checkMayChange(target, fileName);
     struct stat old = {};
-    if (::stat(target.constData(), &old) == 0) {
-        if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-            throw IoError(systemError(errno), fileName);
-        if ((old.st_mode & 0222) == 0)
-            throw IoError(systemError(EACCES), fileName);
-    }
+    if (::stat(target.constData(), &old) != 0)
+        old = {};
     const QByteArray folder = folderOf(target);
     const qsizetype slash = target.lastIndexOf('/');
     QByteArray temporary =
@@ -267,6 +280,7 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 void removeFile(const QString& fileName)
 {
     checkFileFault(FileOp::Remove, fileName);
+    checkMayChange(QFile::encodeName(fileName), fileName);
     QFile file(fileName);
     if (!file.remove())
         throw IoError(file.errorString(), fileName);

@@ -86,7 +86,9 @@ inline constexpr char TemporaryMarker[] = ".zintra-new-";
 bool isOurTemporary(const QByteArray& name);
 
 // Deletes the file; throws IoError when it exists and cannot be deleted, or
-// does not exist.
+// does not exist. A write-protected file, or one the player may not write,
+// is the player's word to keep it: it is not deleted (EACCES), as a
+// read-only file cannot be deleted on the desktop the game was made for.
 void removeFile(const QString& fileName);
 
 }  // namespace sys
