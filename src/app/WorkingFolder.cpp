@@ -1,6 +1,8 @@
 #include "app/WorkingFolder.h"
 
 #include "core/system/Files.h"
+#include "core/system/IoError.h"
+#include "core/system/Report.h"
 #include "core/system/ProgramEnd.h"
 
 #include <QFile>
@@ -20,17 +22,13 @@ namespace app {
 // whose own name may be any bytes at all.
 static int lockHandle = -1;
 
-// Ends the program with the reason the folder cannot be locked, before
-// anything in it is touched.
-[[noreturn]] static void cannotLock(const QString& reason)
+// The folder could not be locked for a reason other than another copy
+// holding it: the game plays on without the lock.
+static void playUnlocked(const QString& reason)
 {
-    sys::endProgram(QStringLiteral("ZINTRA"),
-                    QStringLiteral("Zintra Classic cannot lock its folder (%1: %2).").arg(reason, LockFileName));
-}
-
-[[noreturn]] static void cannotLock(int error)
-{
-    cannotLock(QString::fromLocal8Bit(std::strerror(error)));
+    sys::reportError(QStringLiteral("the folder is not locked against a second copy of the game (%1: %2); "
+                                    "playing without the lock")
+                         .arg(reason, LockFileName));
 }
 
 void claimFolder()
@@ -40,23 +38,41 @@ void claimFolder()
     const QByteArray name = QFile::encodeName(LockFileName);
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     // A lock file that is there but not ours to write (another user's, in a
-    // shared folder) still takes a lock.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    // shared folder) still takes a lock. When there is none to open either,
+    // the first reason is the true one (a read-only folder).
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        const int first = errno;
         fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        cannotLock(errno);
+        if (fd < 0 && errno == ENOENT)
+            errno = first;
+    }
+    if (fd < 0) {
+        playUnlocked(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        cannotLock(QStringLiteral("Not a regular file"));
+        playUnlocked(QStringLiteral("Not a regular file"));
+        return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    int error = 0;
+    try {
+        sys::checkFileFault(sys::FileOp::Lock, LockFileName);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            error = errno;
+    } catch (const sys::IoError& e) {
+        ::close(fd);
+        playUnlocked(e.text());
+        return;
+    }
+    if (error != 0) {
         ::close(fd);
         if (error == EWOULDBLOCK)
             sys::endProgram(QStringLiteral("ZINTRA"),
                             QStringLiteral("Zintra Classic is already running in this folder."));
-        cannotLock(error);
+        playUnlocked(QString::fromLocal8Bit(std::strerror(error)));
+        return;
     }
     // Who holds it, for a person looking at the folder.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';

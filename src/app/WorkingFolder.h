@@ -13,9 +13,12 @@ inline const QString LockFileName = QStringLiteral(".zintra.lck");
 // Locks the current folder for this run (a lock left by a process that is gone
 // is taken over) and removes the temporary files of our own writers that a
 // killed run left behind. When another running copy holds the folder, the
-// player is told and the program ends without touching a file; so it does,
-// naming the reason, when the folder cannot be locked at all (a read-only
-// folder without the lock file, a folder or a link under its name).
+// player is told and the program ends without touching a file. The lock
+// protects, it never blocks: when no lock can be had for any other reason (a
+// network folder whose lock service does not answer, a read-only folder, a
+// lock file that is not ours, a folder or a link under its name), the game
+// plays without it, says so once on standard error with the reason, and
+// leaves the temporaries alone (another copy may be writing them).
 void claimFolder();
 // Gives the folder free again; the program does it at its end. The lock file
 // stays, for the next copy to lock.

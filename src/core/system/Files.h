@@ -27,7 +27,7 @@ namespace sys {
 
 // Read: opening a file to read it; ReadData: reading the bytes of a file that
 // opened (a failing disk).
-enum class FileOp { Read, ReadData, Write, Remove };
+enum class FileOp { Read, ReadData, Write, Remove, Lock };
 
 // Throws the injected IoError when the file fault seam asks for a failure.
 void checkFileFault(FileOp op, const QString& fileName);

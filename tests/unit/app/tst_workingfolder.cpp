@@ -6,13 +6,16 @@
 #include "app/PlayerFolder.h"
 #include "app/WorkingFolder.h"
 #include "core/codec/Settings.h"
+#include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
+#include "CaughtStderr.h"
 #include "Fixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -138,6 +141,9 @@ void TestWorkingFolder::onlyOurTemporariesGo()
 
 void TestWorkingFolder::aFolderThatCannotBeLocked_data()
 {
+    // What is in the way; the reason told on standard error when the game
+    // plays on without the lock, or nothing when it ends as another copy
+    // holds the folder.
     QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder under the lock's name") << "folder"
@@ -146,14 +152,18 @@ void TestWorkingFolder::aFolderThatCannotBeLocked_data()
                                                   << "Too many levels of symbolic links";
     QTest::newRow("a FIFO under the lock's name") << "fifo"
                                                   << "Not a regular file";
+    QTest::newRow("a lock service that does not answer (ENOLCK)") << "no locks"
+                                                                  << "No locks available";
     QTest::newRow("another copy holds it") << "held"
                                            << "";
 }
 
 void TestWorkingFolder::aFolderThatCannotBeLocked()
 {
-    // The program ends with a box naming the reason, before anything in the
-    // folder is touched: a leftover temporary stays.
+    // Another copy holding the folder ends the program with a box, before
+    // anything in the folder is touched; any other reason leaves the game
+    // playing without the lock, said once on standard error. Either way a
+    // leftover temporary stays (another copy may be writing it).
     QFETCH(QString, inTheWay);
     QFETCH(QString, reason);
     QTemporaryDir dir;
@@ -173,17 +183,36 @@ void TestWorkingFolder::aFolderThatCannotBeLocked()
     }
     QString ended;
     sys::Seams seams = endingRecordedIn(ended);
+    if (inTheWay == "no locks")
+        seams.fileFault = [](sys::FileOp op, const QString&) -> std::optional<QString> {
+            if (op == sys::FileOp::Lock)
+                return QString::fromLocal8Bit(std::strerror(ENOLCK));
+            return std::nullopt;
+        };
+    QStringList told;
     {
         sys::ScopedSeams scope(std::move(seams));
-        QVERIFY_THROWS_EXCEPTION(sys::IoError, app::claimFolder());
+        fixtures::CaughtStderr caught;
+        if (reason.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(sys::IoError, app::claimFolder());
+        else
+            app::claimFolder();
+        app::releaseFolder();
+        told = caught.lines();
     }
     const bool leftoverKept = QFile::exists(".zintra.top.zintra-new-AbC123");
     if (holder >= 0)
         ::close(holder);
     QVERIFY(QDir::setCurrent(back));
-    QCOMPARE(ended,
-             reason.isEmpty() ? QStringLiteral("Zintra Classic is already running in this folder.")
-                              : QStringLiteral("Zintra Classic cannot lock its folder (%1: .zintra.lck).").arg(reason));
+    if (reason.isEmpty()) {
+        QCOMPARE(ended, QStringLiteral("Zintra Classic is already running in this folder."));
+        QVERIFY(told.isEmpty());
+    } else {
+        QVERIFY(ended.isEmpty());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("(%1: .zintra.lck); playing without the lock").arg(reason)),
+                 qPrintable(told[0]));
+    }
     QVERIFY(leftoverKept);
 }
 

@@ -7,6 +7,7 @@
 
 #include "desktop/Gamepad.h"
 #include "desktop/PadScript.h"
+#include "CaughtStderr.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -252,38 +253,6 @@ void TestGamepad::scriptCommands()
 
 namespace {
 
-// Standard error, caught in a file while it lives.
-class CaughtStderr {
-public:
-    CaughtStderr() : saved_(::dup(2))
-    {
-        file_.open();
-        ::fflush(stderr);
-        ::dup2(file_.handle(), 2);
-    }
-    ~CaughtStderr() { release(); }
-    QStringList lines()
-    {
-        release();
-        QFile read(file_.fileName());
-        read.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(read.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void release()
-    {
-        if (saved_ < 0)
-            return;
-        ::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_;
-};
-
 // Writes to a named pipe as one writer, as a script's echo does.
 void writeTo(const QByteArray& fifo, const QByteArray& text)
 {
@@ -311,7 +280,7 @@ void TestGamepad::scriptFromANamedPipe()
     // Two writers one after the other, as a script's separate echo commands
     // are; a bad line between is reported and skipped; a line may come in
     // parts.
-    CaughtStderr caught;
+    fixtures::CaughtStderr caught;
     writeTo(fifo, "pad connect 0\n# a comment\nfly 0\npress 0 ri");
     writeTo(fifo, "ght\n");
     QTRY_COMPARE(window.keys, QStringList{"+Tab"});
@@ -340,7 +309,7 @@ void TestGamepad::aPipeMadeAnew()
     QVERIFY(pads.script.listen(QFile::decodeName(fifo)));
     KeyRecorder window;
     QVERIFY(window.showFocused());
-    CaughtStderr caught;
+    fixtures::CaughtStderr caught;
     QCOMPARE(::unlink(fifo.constData()), 0);
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     // The new pipe has a reader once the game has seen it: the writer waits
