@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QUrl>
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -54,6 +57,40 @@ void registerCursor(int number, const QCursor& c)
 QCursor cursor(int number)
 {
     return table().value(number, QCursor(Qt::ArrowCursor));
+}
+
+QIcon neutralDocumentIcon()
+{
+    static const QIcon icon = [] {
+        QIcon made;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QImage page(size, size, QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::transparent);
+            QPainter p(&page);
+            p.setRenderHint(QPainter::Antialiasing);
+            const double unit = size / 16.0;
+            const double left = 2.5 * unit, right = 13.5 * unit, top = 0.5 * unit, bottom = 15.5 * unit;
+            const double fold = 4 * unit;
+            QPolygonF sheet;
+            sheet << QPointF(left, top) << QPointF(right - fold, top) << QPointF(right, top + fold)
+                  << QPointF(right, bottom) << QPointF(left, bottom);
+            p.setPen(QPen(QColor(0x70, 0x70, 0x70), std::max(1.0, unit * 0.45)));
+            p.setBrush(Qt::white);
+            p.drawPolygon(sheet);
+            QPolygonF corner;
+            corner << QPointF(right - fold, top) << QPointF(right - fold, top + fold) << QPointF(right, top + fold);
+            p.setBrush(QColor(0xd8, 0xd8, 0xd8));
+            p.drawPolygon(corner);
+            // Lines of text.
+            p.setPen(QPen(QColor(0x9a, 0x9a, 0x9a), std::max(1.0, unit * 0.6)));
+            for (double y = top + 6 * unit; y < bottom - 1.5 * unit; y += 2.2 * unit)
+                p.drawLine(QPointF(left + 2 * unit, y), QPointF(right - 2 * unit, y));
+            p.end();
+            made.addPixmap(QPixmap::fromImage(page));
+        }
+        return made;
+    }();
+    return icon;
 }
 
 QIcon readIconFile(const QString& fileName)

@@ -21,6 +21,12 @@ QCursor cursor(int number);
 // empty icon for a file that cannot be read or is no icon (a PNG, a bitmap).
 QIcon readIconFile(const QString& fileName);
 
+// A plain document (a white page with a folded corner and lines of text),
+// drawn by the game at the sizes shells ask for: what the boss key's disguise
+// wears when its icon file cannot be read, so that it never shows the game's
+// own icon.
+QIcon neutralDocumentIcon();
+
 // Opens the address with the desktop's default program; reports nothing when
 // that fails.
 void openAddress(const QString& address);

@@ -492,7 +492,8 @@ void TfmGame::AppMinimize()
     auto* app = desktop::Application::instance();
     app->setDisguised(true);
     app->setTitle(boss.BossTitle);
-    // A file that cannot be read or is not an icon leaves the icon as it was.
+    // A file that cannot be read or is not an icon (most players have no
+    // .ico at hand) gives a plain document icon, never the game's own.
     // Read again only when another file is chosen or the file changed (its
     // size or time of change), not at every boss key.
     const QString file = boss.BossIconFile;
@@ -503,8 +504,7 @@ void TfmGame::AppMinimize()
         disguiseIcon_ = desktop::readIconFile(file);
         disguiseIconStamp_ = stamp;
     }
-    if (!disguiseIcon_.isNull())
-        app->setIcon(disguiseIcon_);
+    app->setIcon(disguiseIcon_.isNull() ? desktop::neutralDocumentIcon() : disguiseIcon_);
 }
 
 void TfmGame::AppRestore()

@@ -1,6 +1,8 @@
 // The boss key's disguise with the Boss options dialog, and the About window.
 
 #include "GuiTest.h"
+
+#include "desktop/Desktop.h"
 #include "ModalHelper.h"
 
 #include "core/codec/Archive.h"
@@ -77,25 +79,30 @@ void TestDesktop::disguise_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("iconFile");
     QTest::addColumn<QString>("minimisedTitle");
-    QTest::addColumn<bool>("iconChanges");
+    QTest::addColumn<QString>("icon");  // the game's own, the file's, or the plain document
     QTest::newRow("off: nothing changes") << false << "Spreadsheet"
-                                          << "sheet.ico" << version::ProgramTitle << false;
-    QTest::newRow("on, default texts: title only") << true << "MS Word - for example..."
-                                                   << "Not assigned. MSWORD.ICO - for example..."
-                                                   << "MS Word - for example..." << false;
+                                          << "sheet.ico" << version::ProgramTitle << "own";
+    QTest::newRow("on, default texts: the title and a plain document") << true << "MS Word - for example..."
+                                                                       << "Not assigned. MSWORD.ICO - for example..."
+                                                                       << "MS Word - for example..."
+                                                                       << "document";
     QTest::newRow("on, an empty title") << true << ""
                                         << "missing.ico"
-                                        << "" << false;
+                                        << ""
+                                        << "document";
     QTest::newRow("on, a real icon") << true << "Spreadsheet"
                                      << "sheet.ico"
-                                     << "Spreadsheet" << true;
-    // Only icon files: a picture of another kind leaves the icon as it was.
+                                     << "Spreadsheet"
+                                     << "file";
+    // Only icon files: a picture of another kind is no icon for the disguise.
     QTest::newRow("on, a PNG picture") << true << "Spreadsheet"
                                        << "sheet.png"
-                                       << "Spreadsheet" << false;
+                                       << "Spreadsheet"
+                                       << "document";
     QTest::newRow("on, a title with [*] shows as given") << true << "Draft [*] 2"
                                                          << "missing.ico"
-                                                         << "Draft [*] 2" << false;
+                                                         << "Draft [*] 2"
+                                                         << "document";
 }
 
 void TestDesktop::disguise()
@@ -104,7 +111,7 @@ void TestDesktop::disguise()
     QFETCH(QString, title);
     QFETCH(QString, iconFile);
     QFETCH(QString, minimisedTitle);
-    QFETCH(bool, iconChanges);
+    QFETCH(QString, icon);
     auto* app = desktop::Application::instance();
     fmBoss->cbEnabled->setChecked(enabled);
     fmBoss->eText->setText(title);
@@ -113,7 +120,11 @@ void TestDesktop::disguise()
     QVERIFY(!driver_->run("key Backspace"));
     QVERIFY(app->isMinimized());
     QCOMPARE(fmGame->windowHandle()->title(), minimisedTitle);  // what the window system is told
-    QCOMPARE(app->icon().cacheKey() != iconBefore, iconChanges);
+    const qint64 worn = app->icon().cacheKey();
+    const qint64 document = desktop::neutralDocumentIcon().cacheKey();
+    QCOMPARE(worn == iconBefore ? "own" : worn == document ? "document" : "file", icon);
+    if (icon == QLatin1String("document"))
+        QCOMPARE(app->icon().availableSizes().size(), 7);  // 16 to 256 pixels
     // Disguised, the window shows a plain surface, which is what the shells
     // keep a picture of; the game again once it is back.
     QCOMPARE(plain(fmGame), enabled);
@@ -339,9 +350,8 @@ void TestDesktop::anIconMadeLaterIsRead()
     fmBoss->cbEnabled->setChecked(true);
     fmBoss->eText->setText("Spreadsheet");
     fmBoss->eName->setText("later.ico");
-    const qint64 iconBefore = app->icon().cacheKey();
     QVERIFY(!driver_->run("key Backspace"));
-    QCOMPARE(app->icon().cacheKey(), iconBefore);
+    QCOMPARE(app->icon().cacheKey(), desktop::neutralDocumentIcon().cacheKey());
     app->restore();
     QVERIFY(QFile::copy("sheet.ico", "later.ico"));
     const qint64 iconRestored = app->icon().cacheKey();
