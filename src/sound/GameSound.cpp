@@ -42,7 +42,15 @@ void GameSound::noDevice(const QString& reason)
     mpMidi.stop();
     tMidi.setEnabled(false);
     showProgress(false, 0);
-    desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
+    showLateBox([] { desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true); });
+}
+
+void GameSound::showLateBox(const std::function<void()>& showBox)
+{
+    if (aroundLateBox)
+        aroundLateBox(showBox);
+    else
+        showBox();
 }
 
 // An effect whose file could not be opened is silent, not an error at every
@@ -69,7 +77,8 @@ void GameSound::musicFailed()
     mpMidi.close();
     tMidi.setEnabled(false);
     showProgress(false, 0);
-    tellMusicDisabled(*failure);
+    const QString reason = *failure;
+    showLateBox([reason] { tellMusicDisabled(reason); });
 }
 
 void GameSound::opened()

@@ -45,6 +45,11 @@ public:
     bool progressShown() const { return progressShown_; }
     int progress() const { return progress_; }
     std::function<void()> onProgress;
+    // Shows a box that may come while a game runs (the sound device or the
+    // music failing late, from another thread's answer): the game window
+    // pauses a running game around it, as around every other dialog. Unset,
+    // the box just shows.
+    std::function<void(const std::function<void()>& showBox)> aroundLateBox;
 
     // The game window opened: the players are opened (the player is told when
     // there is no sound device, or no music).
@@ -85,6 +90,7 @@ public:
 
 private:
     void startMusic();
+    void showLateBox(const std::function<void()>& showBox);
     void showProgress(bool shown, int percent);
     bool progressShown_ = false;
     int progress_ = 0;

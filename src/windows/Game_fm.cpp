@@ -132,6 +132,7 @@ TfmGame::TfmGame(TGameState& state, sound::GameSound& gameSound)
 TfmGame::~TfmGame()
 {
     sound.onProgress = nullptr;
+    sound.aroundLateBox = nullptr;
 }
 
 // ---------------------------------------------------------------- creation
@@ -197,6 +198,16 @@ void TfmGame::FormCreate()
     app->onMinimize = [this] { AppMinimize(); };
     app->onRestore = [this] { AppRestore(); };
     app->onDeactivate = [this] { AppDeactivate(); };
+    // A box of the sound that comes late (the server answered after the game
+    // started) pauses a running game while it is up, as every dialog does.
+    sound.aroundLateBox = [this](const std::function<void()>& showBox) {
+        const bool pause = GameState.GameOn && !GameState.Paused;
+        if (pause)
+            sbPauseClick();
+        showBox();
+        if (pause && GameState.GameOn && GameState.Paused)
+            sbPauseClick();
+    };
 }
 
 void TfmGame::layOut()

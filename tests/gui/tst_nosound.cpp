@@ -1,5 +1,6 @@
 // Without a sound device: the warning at start-up, and effects, music and the
-// music choice disabled for the run.
+// music choice disabled for the run; a warning that comes late pauses the
+// game under it.
 
 #include "GuiTest.h"
 
@@ -52,6 +53,20 @@ void TestNoSound::noDevice()
     QVERIFY(!driver.run("new 0 0"));
     QVERIFY(!driver.run("tick 20"));
     QVERIFY(fmGame->GameState.GameOn);
+
+    // The box of a device that answers late (a sound server without its
+    // session manager, 4 s after the open) may come into a running game: it
+    // is paused while the box is up, as under every dialog, and runs on after.
+    QList<bool> pausedUnderTheBox;
+    desktop::Seams late = desktop::seams();
+    late.messageBox = [&](const desktop::MessageBoxInfo&) -> std::optional<desktop::MsgResult> {
+        pausedUnderTheBox << (fmGame->GameState.Paused && !fmGame->tZintra.enabled());
+        return desktop::MsgResult::Ok;
+    };
+    desktop::ScopedSeams lateScope(std::move(late));
+    fmGame->sound.noDevice(QStringLiteral("the sound server did not answer in 4 seconds"));
+    QCOMPARE(pausedUnderTheBox, QList<bool>{true});
+    QVERIFY(fmGame->GameState.GameOn && !fmGame->GameState.Paused);
 }
 
 ZINTRA_GUI_TEST_MAIN(TestNoSound)
