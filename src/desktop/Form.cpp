@@ -103,7 +103,12 @@ bool Form::reachableAt(int top, int left) const
 
 void Form::centreOnScreen()
 {
+    // A dialog goes to the monitor that shows the game window (where the
+    // player moved it), not the one it was made on.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (const Application* app = Application::instance();
+        app && app->mainForm() && app->mainForm() != this && app->mainForm()->isVisible() && app->mainForm()->screen())
+        screen = app->mainForm()->screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(area.topLeft() + centredPosition(area.size(), outerSize()));
 }
