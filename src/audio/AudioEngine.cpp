@@ -24,6 +24,8 @@ namespace audio {
 
 // The SDL devices open now: one at the most.
 static std::atomic<int> devicesOpen{0};
+// Closes handed to the opening thread and not yet done.
+static std::atomic<int> closingAway{0};
 
 AudioEngine& AudioEngine::instance()
 {
@@ -65,6 +67,17 @@ void AudioEngine::closeDevice()
         // it.
         closeWhenAnswered_ = true;
         return;
+    }
+    // SDL's audio is not closed from two threads at once: a close handed to
+    // the opening thread is let finish first (for a while: one that a
+    // stopped server holds is left to it, and SDL's audio with it).
+    for (int waited = 0; closingAway > 0; waited += 5) {
+        if (waited >= 3000) {
+            state_ = State::Closed;
+            heldForReopen_ = false;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (state_ == State::Open) {
         SDL_CloseAudioDevice(device_);
@@ -373,13 +386,11 @@ void AudioEngine::watchDevice()
     if (state_ == State::Open &&
         (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED ||
          (!paused_ && nowMs() - lastCallbackMs_ > SilentCallbackMs))) {
-        // The sound server went away (killed, restarted): SDL runs the device
-        // on as silence but will never play it again. It is closed, and SDL's
-        // audio with it, so that the next open connects anew.
-        SDL_CloseAudioDevice(device_);
-        --devicesOpen;
-        device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The sound server went away (killed, restarted) or stopped
+        // answering: SDL runs the device on as silence but will never play it
+        // again. It is closed, and SDL's audio with it, so that the next open
+        // connects anew.
+        closeOutputAway(true);
         state_ = State::Lost;
         reopenFailed_ = false;
         if (!std::exchange(lostReported_, true))
@@ -395,6 +406,26 @@ void AudioEngine::watchDevice()
         watch_->stop();
 }
 
+// SDL's close joins the device's audio thread, which waits on the sound
+// server for as long as a stopped server holds it (SIGSTOP, a hung server):
+// the close runs on the opening thread, behind any open and before the next,
+// and the UI thread forgets the device at once. Paused first, under the
+// device's lock, so that the callback never runs again; its thread takes
+// the lock only around the callback, not while it waits on the server.
+void AudioEngine::closeOutputAway(bool quitAudio)
+{
+    const std::uint32_t device = std::exchange(device_, 0);
+    SDL_PauseAudioDevice(device, 1);
+    ++closingAway;
+    openingThread().post([device, quitAudio] {
+        SDL_CloseAudioDevice(device);
+        --devicesOpen;
+        if (quitAudio)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        --closingAway;
+    });
+}
+
 void AudioEngine::closeIfIdle()
 {
     if (state_ != State::Open)
@@ -408,9 +439,7 @@ void AudioEngine::closeIfIdle()
     }
     // The device's reference keeps SDL's audio initialised: opening again is
     // quick.
-    SDL_CloseAudioDevice(device_);
-    --devicesOpen;
-    device_ = 0;
+    closeOutputAway(false);
     heldForReopen_ = true;
     state_ = State::IdleClosed;
     closeAsked_ = false;

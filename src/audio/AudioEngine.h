@@ -145,6 +145,9 @@ private:
     // Starts an open on the opening thread; from Lost or Closed it starts
     // SDL's audio first.
     void startOpening();
+    // Closes the open device on the opening thread (and SDL's audio with it
+    // when asked), never waiting for it here.
+    void closeOutputAway(bool quitAudio);
     // Takes the pending open's answer when it is there: the device becomes
     // ours, or the failure is reported and the state goes back.
     // Returns the first open's failure when it is to be told now.

@@ -12,7 +12,10 @@
 #   - the server killed and started again while the music plays: the music
 #     comes back by itself, one stream;
 #   - a game played during the music, its effects sounding: still one stream;
-#   - F10 ends the game with exit code 0, and it said nothing unexpected.
+#   - the server stopped for 6 s (SIGSTOP, a hung server) during the music:
+#     keys answered during the stop, the music back after it;
+#   - F10 ends the game with exit code 0, and it said nothing unexpected;
+#   - SIGTERM while the server is stopped ends the game, settings written.
 # And PipeWire without its session manager (WirePlumber), which takes a
 # stream but never answers its open: at start-up the window appears, the
 # player is told after a few seconds, and F10 ends the game; during play
@@ -156,7 +159,34 @@ run_steps() {
     sleep 0.4
     streams_are 1 || fail "$server: $(streams) streams with effects during the music, not 1"
   done
+
+  # The server stopped for 6 s during the music (SIGSTOP: a hung server): the
+  # game answers keys all the while, and the music comes back after it.
+  kill -STOP "${SERVER_PIDS[@]}"
+  local stopped=${EPOCHREALTIME/./}
+  sleep 2.5  # past the two seconds in which the game notices
+  answers_keys "$server stopped"
+  local left=$((6000000 - (${EPOCHREALTIME/./} - stopped)))
+  [ "$left" -le 0 ] || sleep "$(awk "BEGIN { print $left / 1000000 }")"
+  kill -CONT "${SERVER_PIDS[@]}"
+  wait_for 30 streams_are 1 || fail "$server: $(streams) streams after the server went on, not 1"
   end_game "$server"
+
+  # SIGTERM while the server is stopped: the game ends as on F10, its
+  # settings written.
+  start_game "$server terminated"
+  wait_for 20 streams_are 1 || fail "$server terminated: $(streams) streams with the music on, not 1"
+  kill -STOP "${SERVER_PIDS[@]}"
+  sleep 3
+  kill -TERM "$APP_PID"
+  local ended=0
+  wait_for 10 sh -c "! kill -0 $APP_PID" && ended=1
+  kill -CONT "${SERVER_PIDS[@]}"
+  [ "$ended" = 1 ] || fail "$server terminated: SIGTERM did not end the game while the server was stopped"
+  wait "$APP_PID" || fail "$server terminated: the game ended with an error after SIGTERM"
+  APP_PID=
+  [ "$(stat -c %s zintra.zin 2>/dev/null)" = 532 ] || fail "$server terminated: the settings were not written"
+  cd "$WORK"
 }
 
 # F10 ends the game (a running game is left without a question), with exit

@@ -275,7 +275,7 @@ void TestAudio::silenceClosesTheDevice()
     // Another piece chosen while the device is closed by silence (F7 after
     // the tune ended): the open and the play that follows use one device,
     // where a second beside it would play the voices twice on two threads.
-    QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
+    QTRY_COMPARE(audio::AudioEngine::openDeviceCount(), 0);  // closed on the opening thread
     music.close();
     music.open();
     QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);
