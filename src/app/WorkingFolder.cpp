@@ -4,6 +4,7 @@
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
 #include "core/system/ProgramEnd.h"
+#include "desktop/X11.h"
 
 #include <QFile>
 #include <cerrno>
@@ -67,10 +68,20 @@ void claimFolder()
         return;
     }
     if (error != 0) {
-        ::close(fd);
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
+            // Another copy plays in this folder (the desktop's menu or a
+            // "New Window" started the game again): it is brought to the
+            // front, and this one ends without a word. Where its window
+            // cannot be asked for, the player is told.
+            char holder[32] = {};
+            const ssize_t got = ::pread(fd, holder, sizeof holder - 1, 0);
+            ::close(fd);
+            if (got > 0 && desktop::x11::activateWindowOfProcess(QByteArray(holder).trimmed().toLongLong()))
+                sys::endProgramQuietly();
             sys::endProgram(QStringLiteral("ZINTRA"),
                             QStringLiteral("Zintra Classic is already running in this folder."));
+        }
+        ::close(fd);
         playUnlocked(QString::fromLocal8Bit(std::strerror(error)));
         return;
     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace desktop::x11 {
 
@@ -174,6 +175,52 @@ std::optional<bool> isIconic(QWidget* window)
     }
     std::free(reply);
     return iconic;
+}
+
+// The 32-bit values of a window's property of a type; empty when it has none.
+static std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                            xcb_atom_t type, std::uint32_t most)
+{
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, most), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool activateWindowOfProcess(qint64 pid)
+{
+    xcb_connection_t* c = connection();
+    if (!c || pid <= 0)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    const xcb_atom_t transientFor = atom(c, "WM_TRANSIENT_FOR");
+    for (const std::uint32_t window : cardinals(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096)) {
+        const std::vector<std::uint32_t> owner = cardinals(c, window, pidAtom, XCB_ATOM_CARDINAL, 1);
+        if (owner.empty() || qint64(owner[0]) != pid)
+            continue;
+        if (!cardinals(c, window, transientFor, XCB_ATOM_WINDOW, 1).empty())
+            continue;  // a dialog: the window it belongs to is the one
+        // As a pager asks (source 2), which window managers honour without
+        // a user time of their own.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(c, "_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        return true;
+    }
+    return false;
 }
 
 void flush()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -47,6 +48,11 @@ bool requestDetectableAutoRepeat();
 // no window manager has said so (none runs, or it never sets WM_STATE);
 // nothing when not on X11.
 std::optional<bool> isIconic(QWidget* window);
+
+// Asks the window manager to bring the main window of another process (its
+// _NET_WM_PID, not a dialog) to the front, un-minimising it; whether there
+// was such a window to ask for (never on another window system).
+bool activateWindowOfProcess(qint64 pid);
 
 // Sends what is queued on Qt's connection to the X server now.
 void flush();

@@ -70,6 +70,21 @@ xdotool windowactivate --sync "$GAME"
 wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "after restoring the title is $(title_of _NET_WM_NAME)"
 [ "$(title_of _NET_WM_ICON_NAME)" = "\"$ZINTRA_TITLE\"" ] || fail "after restoring the icon's title is $(title_of _NET_WM_ICON_NAME)"
 
+# a second start in the same folder (the menu entry again, a shell's "New
+# Window") brings the running game to the front and ends without a word
+wm_state() { xprop -id "$GAME" WM_STATE | grep -q "$1"; }
+xdotool windowminimize --sync "$GAME"
+wait_for 10 wm_state Iconic || fail "the game window was not minimised"
+"$GAME_DIR/zintra" >"$WORK/second.log" 2>&1 &
+SECOND=$!
+wait_for 30 sh -c "! kill -0 $SECOND" || fail "the second start did not end"
+wait "$SECOND" || fail "the second start ended with an error: $(cat "$WORK/second.log")"
+said=$(grep -v XDG_RUNTIME_DIR "$WORK/second.log" || true)
+[ -z "$said" ] || fail "the second start said: $said"
+wait_for 10 wm_state Normal || fail "the second start did not bring the game back"
+wait_for 10 title_is "\"$ZINTRA_TITLE\"" || fail "the game came back disguised: $(title_of _NET_WM_NAME)"
+has_window ZINTRA && fail "a box showed for the second start"
+
 # the slot chooser: the window manager's title bar, with no buttons on it
 xdotool windowactivate --sync "$GAME" key F3
 await_window 10 "Load game" || fail "the chooser did not open"

@@ -43,4 +43,17 @@ void endProgram(const QString& caption, const QString& text, bool beep)
     std::_Exit(1);
 }
 
+void endProgramQuietly()
+{
+    ending = true;
+    if (seams().programEnd) {
+        struct Reset {
+            ~Reset() { ending = false; }
+        } reset;
+        seams().programEnd(QString(), QString(), false);
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 }  // namespace sys

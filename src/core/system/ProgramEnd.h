@@ -14,6 +14,10 @@ void setProgramEndHandler(ProgramEndHandler handler);
 // Shows the message through the handler, then ends the process with exit code 1
 // unless the handler threw.
 [[noreturn]] void endProgram(const QString& caption, const QString& text, bool beep = false);
+// Ends the process at once with exit code 0 and no message (a second start
+// that handed over to the copy already running). Tests see it through the
+// program-end seam, with an empty caption and text.
+[[noreturn]] void endProgramQuietly();
 // Whether the program is ending that way (its message shows): nothing more is
 // to be written or deleted.
 bool programEnding();
