@@ -11,6 +11,7 @@
 #include "core/Version.h"
 #include "desktop/MessageBox.h"
 #include "desktop/Signals.h"
+#include "windows/About_fm.h"
 #include "windows/Game_fm.h"
 
 #include <QFile>
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     if (!enoughOpenFiles() || !enoughAddressSpace())
         return 1;
     std::optional<desktop::Application> application;
-    desktop::prepareDesktopEnvironment();
+    desktop::prepareDesktopEnvironment(TallestWindowHeight);
     {
         desktop::DisplayGuard guard(argc, argv);
         application.emplace(argc, argv);

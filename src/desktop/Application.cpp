@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <QWindow>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <optional>
 #include <utility>
 
 namespace desktop {
@@ -47,7 +49,47 @@ static bool styleChosen(int argc, char** argv)
     return false;
 }
 
-void prepareDesktopEnvironment()
+int wholeScaleFactor(double requested, int screenHeight, int tallestWindow)
+{
+    int factor = std::max(1, qRound(requested));
+    while (factor > 1 && screenHeight > 0 && factor * tallestWindow > screenHeight)
+        --factor;
+    return factor;
+}
+
+// The X screen's height in pixels and its Xft.dpi (0 where not said), read
+// before the application object exists; nothing without an X server.
+static std::optional<std::pair<int, int>> x11ScreenBeforeApplication()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || (!platform.isEmpty() && !platform.startsWith("xcb")))
+        return std::nullopt;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return std::nullopt;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int height = screen ? screen->height_in_pixels : 0;
+    int dpi = 0;
+    if (screen) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384), nullptr);
+        if (reply) {
+            const QByteArray resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                       xcb_get_property_value_length(reply));
+            for (const QByteArray& line : resources.split('\n'))
+                if (line.startsWith("Xft.dpi:"))
+                    dpi = line.mid(8).trimmed().toInt();
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(c);
+    return std::pair(height, dpi);
+}
+
+void prepareDesktopEnvironment(int tallestWindow)
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,8 +97,22 @@ void prepareDesktopEnvironment()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     bool ok = false;
     const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-    if (ok && factor > 0)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1, qRound(factor))));
+    // The screen is asked only where a factor above 1 is in question.
+    if (ok && factor > 0) {
+        int whole = std::max(1, qRound(factor));
+        if (whole > 1 && tallestWindow > 0)
+            if (const auto screen = x11ScreenBeforeApplication())
+                whole = wholeScaleFactor(factor, screen->first, tallestWindow);
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(whole));
+    } else if (tallestWindow > 0 && qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS")) {
+        // From the screen's dots per inch (Xft.dpi): rounded down where the
+        // rounded factor would make a window taller than the screen.
+        if (const auto screen = x11ScreenBeforeApplication(); screen && screen->second > 96) {
+            const double fromDpi = screen->second / 96.0;
+            if (wholeScaleFactor(fromDpi, screen->first, tallestWindow) < qRound(fromDpi))
+                QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+        }
+    }
 }
 
 static bool userStyle = false;

@@ -90,8 +90,13 @@ void runCreate(Form* form);
 // open: under a Wayland session that has XWayland the windows go through X11
 // (the game places its own windows, which Wayland does not allow) unless the
 // user chose a platform; a fractional scale factor, from QT_SCALE_FACTOR or
-// from the screen, is rounded to a whole one, so that pictures stay crisp.
-void prepareDesktopEnvironment();
+// from the screen, is rounded to a whole one, so that pictures stay crisp,
+// and down where the window tallestWindow pixels high (at scale 1, outer)
+// would not fit on the X screen.
+void prepareDesktopEnvironment(int tallestWindow = 0);
+// The whole scale factor for a requested one: rounded, at least 1, and lower
+// while a window tallestWindow high would be taller than the screen.
+int wholeScaleFactor(double requested, int screenHeight, int tallestWindow);
 
 // Without a display the toolkit aborts while the application object is made.
 // While this guard lives, that failure becomes one line on standard error that

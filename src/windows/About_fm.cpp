@@ -54,7 +54,7 @@ const char* const FlagCursor[32] = {
 
 TfmAbout::TfmAbout() : Form({desktop::Frame::Captioned, false, true})
 {
-    setClientSize(331, 395);
+    setClientSize(AboutClientWidth, AboutClientHeight);
     setFont(desktop::windowFont(11));
     pnOwner = new desktop::Panel(client(), desktop::BevelKind::Lowered, desktop::BevelKind::Raised);
     place(pnOwner, 0, 0, 331, 395);

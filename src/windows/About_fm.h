@@ -6,6 +6,12 @@
 #include "desktop/Form.h"
 #include "desktop/Widgets.h"
 
+// The About window's client area, and its outer height: the tallest window
+// of the game, which the scale factor must let fit on the screen.
+inline constexpr int AboutClientWidth = 331;
+inline constexpr int AboutClientHeight = 395;
+inline constexpr int TallestWindowHeight = AboutClientHeight + desktop::CaptionHeight + 2 * desktop::BorderWidth;
+
 class TfmAbout : public desktop::Form {
     Q_OBJECT
 public:

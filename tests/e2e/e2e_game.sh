@@ -3,7 +3,8 @@
 # with the splash, the window centred, F10, the folder afterwards, the position
 # restored by a second start, a game played to its end into the TOP10 table, a
 # kill during the name dialog that must leave the table file intact, a
-# heavy piece of music chosen with F7, and the boss key with no window
+# heavy piece of music chosen with F7, the scale factor (whole, and lower
+# where a window would not fit the screen), and the boss key with no window
 # manager.
 #
 #   e2e_game.sh <folder with zintra and zintra.dat> <folder for screenshots>
@@ -184,8 +185,11 @@ xdotool windowactivate --sync "$TABLE" key Return
 wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
 quit_game
 
-# --- scaled by 2: the window twice its size, the pictures doubled pixel for
-# pixel (crisp), the texts drawn at the larger size; 1.5 rounds to 2
+# --- scaled by 2 on a 1920x1080 screen: the window twice its size, the
+# pictures doubled pixel for pixel (crisp), the texts drawn at the larger
+# size; 1.5 rounds to 2
+stop_x
+XVFB_SCREEN=1920x1080 start_x
 for factor in 2 1.5; do
   QT_SCALE_FACTOR=$factor start_game
   read -r w h < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
@@ -198,6 +202,17 @@ for factor in 2 1.5; do
   convert "$WORK/piece.png" -sample 50% -sample 200% "$WORK/blocks.png"
   [ "$(compare -metric AE "$WORK/piece.png" "$WORK/blocks.png" null: 2>&1)" = 0 ] \
     || fail "at scale $factor the title picture is not doubled pixel for pixel"
+  quit_game
+done
+
+# --- on a 1366x768 screen the About window at 2 would be 850 pixels tall,
+# its Close button off the screen: 2 and 1.5 round down to 1
+stop_x
+XVFB_SCREEN=1366x768 start_x
+for factor in 2 1.5; do
+  QT_SCALE_FACTOR=$factor start_game
+  read -r w h < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+  [ "$w $h" = "257 370" ] || fail "at scale $factor on 1366x768 the window is ${w}x$h, not 257x370"
   quit_game
 done
 

@@ -10,6 +10,8 @@ class TestEnvironment : public QObject {
 private slots:
     void prepared_data();
     void prepared();
+    void wholeFactors_data();
+    void wholeFactors();
 };
 
 void TestEnvironment::prepared_data()
@@ -105,6 +107,30 @@ void TestEnvironment::prepared()
     desktop::prepareDesktopEnvironment();
     QCOMPARE(variable("QT_QPA_PLATFORM"), platformAfter);
     QCOMPARE(variable("QT_SCALE_FACTOR"), scaleAfter);
+}
+
+void TestEnvironment::wholeFactors_data()
+{
+    // The requested factor, the screen's height (0: not known) and the
+    // tallest window's (the About window, 425 pixels), and the factor used.
+    QTest::addColumn<double>("requested");
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("2 on 1080 pixels fits") << 2.0 << 1080 << 2;
+    QTest::newRow("2 on 768 pixels: 850 would not fit") << 2.0 << 768 << 1;
+    QTest::newRow("1.5 rounds to 2, too tall on 768") << 1.5 << 768 << 1;
+    QTest::newRow("1.5 rounds to 2 on 900") << 1.5 << 900 << 2;
+    QTest::newRow("3 on 1080 pixels: 2 fits") << 3.0 << 1080 << 2;
+    QTest::newRow("3 on a screen not known") << 3.0 << 0 << 3;
+    QTest::newRow("never below 1") << 2.0 << 300 << 1;
+}
+
+void TestEnvironment::wholeFactors()
+{
+    QFETCH(double, requested);
+    QFETCH(int, screenHeight);
+    QFETCH(int, factor);
+    QCOMPARE(desktop::wholeScaleFactor(requested, screenHeight, 425), factor);
 }
 
 QTEST_APPLESS_MAIN(TestEnvironment)
