@@ -192,7 +192,7 @@ stop_x
 XVFB_SCREEN=1920x1080 start_x
 for factor in 2 1.5; do
   QT_SCALE_FACTOR=$factor start_game
-  read -r w h < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+  read -r w h < <(window_size "$GAME")
   [ "$w $h" = "514 740" ] || fail "at scale $factor the window is ${w}x$h, not 514x740"
   read -r x y < <(window_position "$GAME")
   import -window root "$WORK/scaled.png"
@@ -211,8 +211,8 @@ stop_x
 XVFB_SCREEN=1366x768 start_x
 for factor in 2 1.5; do
   QT_SCALE_FACTOR=$factor start_game
-  read -r w h < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-  [ "$w $h" = "257 370" ] || fail "at scale $factor on 1366x768 the window is ${w}x$h, not 257x370"
+  [ "$(window_size "$GAME")" = "257 370" ] \
+    || fail "at scale $factor on 1366x768 the window is $(window_size "$GAME"), not 257 370"
   quit_game
 done
 

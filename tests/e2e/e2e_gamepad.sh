@@ -49,7 +49,7 @@ hold() {
 # The glass: 8 x 16 cells of 18 pixels, from (4, 48) of the picture of
 # 251 x 340 that fills the window below the game's caption, inside its border.
 shoot() { import -window "$GAME" "$WORK/$1.png"; }
-read -r WIDTH HEIGHT < <(xwininfo -id "$GAME" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+read -r WIDTH HEIGHT < <(window_size "$GAME")
 LEFT=$(((WIDTH - 251) / 2))
 TOP=$((HEIGHT - 340 - LEFT))
 cell() {

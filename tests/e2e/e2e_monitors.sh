@@ -32,7 +32,7 @@ xdotool windowmove --sync "$GAME" 1500 300
 xdotool windowactivate --sync "$GAME" key F1
 await_window 10 " About ZINTRA Classic" || fail "F1 opened no About window"
 ABOUT=$WINDOW
-read -r w h < <(xwininfo -id "$ABOUT" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+read -r w h < <(window_size "$ABOUT")
 read -r x y < <(window_position "$ABOUT")
 [ "$x $y" = "$((800 + (1920 - w) / 2)) $(((1080 - h) / 2))" ] \
   || fail "About is at $x,$y, not centred on the game's monitor"

@@ -178,5 +178,7 @@ await_window() {
 is_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 
+# "WIDTH HEIGHT" of a window.
+window_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}'; }
 # "X Y" of a window's top-left corner.
 window_position() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; }
