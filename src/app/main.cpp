@@ -79,10 +79,13 @@ int main(int argc, char** argv)
         application.emplace(argc, argv);
     }
     application->setQuitOnLastWindowClosed(true);
-    // The window class (WM_CLASS) is the desktop entry's name, by which shells
-    // tie the running game to its entry: its name, its icon, a pinned
+    // The window class (WM_CLASS) is the program's name, which window lists
+    // show as it stands (xfwm4's Alt+Tab, Xfce's task buttons), and the desktop
+    // entry claims it (StartupWMClass). The entry's own name goes with every
+    // window too (_KDE_NET_WM_DESKTOP_FILE, the app id on Wayland). By them
+    // shells tie the running game to its entry: its name, its icon, a pinned
     // favourite lit. Set before the first window is made.
-    QCoreApplication::setApplicationName(version::AppId);
+    QCoreApplication::setApplicationName(version::Name);
     QGuiApplication::setDesktopFileName(version::AppId);
     desktop::onTerminationSignal(&*application, app::closeOnSignal);
     // Connecting to the sound server takes a few milliseconds; it runs while

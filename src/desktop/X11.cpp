@@ -1,6 +1,8 @@
 #include "desktop/X11.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -97,14 +99,83 @@ QByteArray windowClass(QWidget* window)
     return value;
 }
 
+static std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                            xcb_atom_t type, std::uint32_t most);
+
+// The window manager's own name for itself (_NET_WM_NAME of the window it
+// names on the root window); empty when none runs.
+static QByteArray windowManagerName(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::vector<std::uint32_t> check =
+        cardinals(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+    if (check.empty())
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check[0], atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64), nullptr);
+    QByteArray name;
+    if (reply)
+        name =
+            QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
+// The window's WM_STATE: 0 withdrawn (or none), 1 normal, 3 iconic.
+static std::uint32_t wmState(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t state = atom(c, "WM_STATE");
+    const std::vector<std::uint32_t> values = cardinals(c, window, state, state, 1);
+    return values.empty() ? 0 : values[0];
+}
+
+// Has the window manager take a mapped window anew, in the state it had
+// (shown or iconified), where it stood: the window is withdrawn (ICCCM's
+// unmap with its synthetic notice), the manager waited for to let it go, and
+// the window mapped again. Up to a second when the manager does not answer.
+static void remanage(xcb_connection_t* c, xcb_window_t window)
+{
+    const std::uint32_t before = wmState(c, window);
+    if (before == 0)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_unmap_window(c, window);
+    xcb_unmap_notify_event_t notice{};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = root;
+    notice.window = window;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&notice));
+    xcb_flush(c);
+    QDeadlineTimer deadline(1000);
+    while (wmState(c, window) != 0 && !deadline.hasExpired())
+        QThread::msleep(2);
+    // The state to come back in (WM_HINTS' initial state), the rest of the
+    // hints as Qt wrote them.
+    std::vector<std::uint32_t> hints = cardinals(c, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9);
+    hints.resize(9, 0);
+    constexpr std::uint32_t StateHint = 2;
+    hints[0] |= StateHint;
+    hints[2] = before;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        std::uint32_t(hints.size()), hints.data());
+    xcb_map_window(c, window);
+    xcb_flush(c);
+}
+
 void setWindowClass(QWidget* window, const QByteArray& instanceAndClass)
 {
     xcb_connection_t* c = connection();
     if (!c || !window || instanceAndClass.isEmpty())
         return;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+    const xcb_window_t w = xcb_window_t(window->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         std::uint32_t(instanceAndClass.size()), instanceAndClass.constData());
     xcb_flush(c);
+    // xfwm4 reads a window's class only when it takes the window, and names
+    // the window by it in Alt+Tab: a shown window is taken anew there.
+    if (window->isVisible() && windowManagerName(c) == "Xfwm4")
+        remanage(c, w);
 }
 
 void keepOffTaskbar(QWidget* window)

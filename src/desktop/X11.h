@@ -35,7 +35,10 @@ void keepOffTaskbar(QWidget* window);
 
 // The window's class (WM_CLASS: instance name and class name, each ended by a
 // zero byte), as it is and as it is to be: shells tie a window to its
-// program's desktop entry by it. Empty on any other window system.
+// program's desktop entry by it, and some window lists name the window by it.
+// A window manager that reads the class only when it takes a window (xfwm4)
+// takes a shown window anew, in the state and place it had. Empty on any
+// other window system.
 QByteArray windowClass(QWidget* window);
 void setWindowClass(QWidget* window, const QByteArray& instanceAndClass);
 

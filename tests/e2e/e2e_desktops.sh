@@ -163,8 +163,11 @@ run_steps() {
   : >"$SHOTS/$WM-actions.txt"
   start_game
   shot game
-  # the class ties the running game to its desktop entry
-  [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_APP_ID\"" ] || fail "$WM: the game window's class is $(window_class "$GAME")"
+  # the class is the program's name, which window lists show, and ties the
+  # running game to its desktop entry, which claims it
+  [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_NAME\"" ] || fail "$WM: the game window's class is $(window_class "$GAME")"
+  grep -qx "StartupWMClass=$ZINTRA_NAME" "$GAME_DIR/../dist/$ZINTRA_APP_ID.desktop" ||
+    fail "the desktop entry does not claim the class $ZINTRA_NAME"
 
   # F7: the file dialog belongs to the game window and stays off the task bar
   focus_game
@@ -309,7 +312,7 @@ PY
   shot disguised
   xdotool windowactivate "$GAME" 2>/dev/null || xdotool windowmap "$GAME"
   wait_for 10 normal "$GAME" || fail "$WM: the game did not come back from its disguise"
-  class_back() { [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_APP_ID\"" ]; }
+  class_back() { [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_NAME\"" ]; }
   wait_for 10 class_back || fail "$WM: the game's class did not come back after the disguise ($(window_class "$GAME"))"
   quit_game
   cd "$WORK"
