@@ -164,7 +164,7 @@ Application* Application::instance()
 
 QString Application::title()
 {
-    // Before the program names itself, its title is the program file's name.
+    // Before the program names itself, its title is the program's name.
     return applicationTitle.isEmpty() ? QCoreApplication::applicationName() : applicationTitle;
 }
 
