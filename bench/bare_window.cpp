@@ -1,4 +1,4 @@
-// The reference of bench/run: a bare Qt window of the game window's size that
+// The reference of bench/run.sh: a bare Qt window of the game window's size that
 // repaints a picture every 55 ms, as the game does while it runs, and quits on F10.
 
 #include <QApplication>

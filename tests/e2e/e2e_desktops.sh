@@ -15,22 +15,12 @@
 #
 #   e2e_desktops.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
-GAME_DIR=$1
-SHOTS=$2
-mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
-export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252 XVFB_SCREEN=1280x1024
+game_test_args "$@"
+export XVFB_SCREEN=1280x1024
 
 scratch_folder
 start_server
-
-start_game() {
-  "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
-  APP_PID=$!
-  await_window 30 "$ZINTRA_TITLE" || fail "$WM: the game window did not appear"
-  GAME=$WINDOW
-  focus_game
-}
 
 # Some window managers let a program activate a window only with a recent
 # user time: a click on the glass (which does nothing) gives the game the
@@ -41,14 +31,6 @@ focus_game() {
   read -r gx gy < <(window_position "$GAME")
   xdotool mousemove $((gx + 70)) $((gy + 120)) click 1
   sleep 0.3
-}
-
-quit_game() {
-  focus_game
-  xdotool key F10
-  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "$WM: F10 did not end the program"
-  wait "$APP_PID" || fail "$WM: the program ended with an error"
-  APP_PID=
 }
 
 owner_of() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p'; }
@@ -161,7 +143,7 @@ run_steps() {
   rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
   cp "$GAME_DIR/zintra.dat" .
   : >"$SHOTS/$WM-actions.txt"
-  start_game
+  start_game "$WM"
   shot game
   # the class is the program's name, which window lists show, and ties the
   # running game to its desktop entry, which claims it
@@ -240,7 +222,7 @@ run_steps() {
 
   # Yes/No the same on every desktop: Escape keeps the table, Backspace in
   # the box hides the game with it, Enter (Yes, the default) clears it
-  quit_game
+  quit_game "$WM"
   python3 - <<'PY'
 import struct
 rows = []
@@ -251,7 +233,7 @@ for n in range(10):
 open("zintra.top", "wb").write(b"".join(rows))
 PY
   cp zintra.top "$WORK/table-before"
-  start_game
+  start_game "$WM"
   focus_game
   xdotool key F6
   open_dialog "The table of records" "$GAME" table-to-clear
@@ -298,10 +280,9 @@ PY
 
   # the boss key with an empty disguise title (written into the settings by
   # the first quit): nothing on the task bar names the game
-  quit_game
-  printf '\x00' | dd of=zintra.zin bs=1 seek=16 conv=notrunc status=none
-  printf '\xff\xff\xff\xff' | dd of=zintra.zin bs=1 seek=528 conv=notrunc status=none
-  start_game
+  quit_game "$WM"
+  "$GAME_DIR/zintra-sim" settings zintra.zin title "" boss on
+  start_game "$WM"
   focus_game
   xdotool key BackSpace
   wait_for 10 iconic "$GAME" || fail "$WM: the boss key did not hide the game"
@@ -314,7 +295,7 @@ PY
   wait_for 10 normal "$GAME" || fail "$WM: the game did not come back from its disguise"
   class_back() { [ "$(window_class "$GAME")" = "\"zintra\", \"$ZINTRA_NAME\"" ]; }
   wait_for 10 class_back || fail "$WM: the game's class did not come back after the disguise ($(window_class "$GAME"))"
-  quit_game
+  quit_game "$WM"
   cd "$WORK"
 }
 

@@ -9,29 +9,11 @@
 #
 #   e2e_game.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
-GAME_DIR=$(cd "$1" && pwd)
-SHOTS=$2
-mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
+game_test_args "$@"
 start_x
-export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
 game_folder
-
-start_game() {
-  "$GAME_DIR/zintra" >>"$WORK/game.log" 2>&1 &
-  APP_PID=$!
-  await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear"
-  GAME=$WINDOW
-  xdotool windowactivate --sync "$GAME"
-}
-
-quit_game() {
-  xdotool windowactivate --sync "$GAME" key F10
-  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program"
-  wait "$APP_PID" || fail "the program ended with an error"
-  APP_PID=
-}
 
 # --- first start: the splash, then the game window at the centre
 xprop -root -spy _NET_CLIENT_LIST >"$WORK/clients.log" 2>/dev/null &
@@ -52,10 +34,8 @@ files=$(ls | grep -v -e game.log -e clients.log | tr '\n' ' ')
 [ "$(stat -c %s zintra.zin)" = 532 ] || fail "zintra.zin is not 532 bytes"
 
 # --- second start: the window where the first one left it, with the boss key
-# on and an empty disguise title (the settings' title length byte and the
-# enabled flag written in place)
-printf '\x00' | dd of=zintra.zin bs=1 seek=16 conv=notrunc status=none
-printf '\xff\xff\xff\xff' | dd of=zintra.zin bs=1 seek=528 conv=notrunc status=none
+# on and an empty disguise title (written into the settings the first quit made)
+"$GAME_DIR/zintra-sim" settings zintra.zin title "" boss on
 start_game
 read -r x y < <(window_position "$GAME")
 [ "$x $y" = "100 50" ] || fail "second start at $x,$y, not at 100,50"

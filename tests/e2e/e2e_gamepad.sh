@@ -12,12 +12,9 @@
 #
 #   e2e_gamepad.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
-GAME_DIR=$(cd "$1" && pwd)
-SHOTS=$2
-mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
+game_test_args "$@"
 start_x
-export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 
 game_folder
 mkfifo "$WORK/pad"
@@ -26,10 +23,7 @@ mkfifo "$WORK/pad"
 mkdir -m 700 "$WORK/run"
 export XDG_RUNTIME_DIR="$WORK/run"
 
-ZINTRA_PAD_FIFO="$WORK/pad" "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
-APP_PID=$!
-await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear"
-GAME=$WINDOW
+ZINTRA_PAD_FIFO="$WORK/pad" start_game
 
 # The game holds the pipe open for writing too, so a write never waits.
 pad() { echo "pad $*" >"$WORK/pad"; }

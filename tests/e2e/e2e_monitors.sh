@@ -6,24 +6,18 @@
 #
 #   e2e_monitors.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
-GAME_DIR=$(cd "$1" && pwd)
-SHOTS=$2
-mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
+game_test_args "$@"
 command -v xrandr >/dev/null || { echo "SKIPPED: xrandr is not installed"; exit 0; }
 XVFB_SCREEN=2720x1080 start_server
 xrandr --setmonitor LEFT 800/211x600/158+0+0 screen >/dev/null
 xrandr --setmonitor RIGHT 1920/508x1080/286+800+0 none >/dev/null
 [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "two monitors were not made: $(xrandr --listmonitors)"
 start_wm openbox || fail "$WM_FAILURE"
-export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
 game_folder
 
-"$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
-APP_PID=$!
 at_exit '[ -z "${APP_PID:-}" ] || kill "$APP_PID" 2>/dev/null'
-await_window 30 "$ZINTRA_TITLE" || fail "the game window did not appear"
-GAME=$WINDOW
+start_game
 read -r x y < <(window_position "$GAME")
 [ "$x $y" = "271 115" ] || fail "the first start is at $x,$y, not centred on the primary monitor at 271,115"
 
@@ -54,8 +48,5 @@ wait_for 10 is_gone "$BOX" || fail "the box stayed open"
 xdotool windowactivate --sync "$TABLE" key Return
 wait_for 10 is_gone "$TABLE" || fail "the table stayed open"
 
-xdotool windowactivate --sync "$GAME" key F10
-wait_for 30 sh -c "! kill -0 $APP_PID" || fail "F10 did not end the program"
-wait "$APP_PID" || fail "the program ended with an error"
-APP_PID=
+quit_game
 echo "e2e monitors: passed"

@@ -24,81 +24,20 @@
 #
 #   e2e_sound.sh <folder with zintra and zintra.dat> <folder for screenshots>
 set -euo pipefail
-GAME_DIR=$1
-SHOTS=$2
-mkdir -p "$SHOTS"
 . "$(dirname "$0")/xsession.sh"
+. "$(dirname "$0")/soundservers.sh"
+game_test_args "$@"
 unset SDL_AUDIODRIVER
-export ZINTRA_CODEPAGE=1252
 
 scratch_folder
-SERVER_PIDS=()
-stop_server() {
-  # With none, "wait" without a pid would wait for the X server too.
-  [ ${#SERVER_PIDS[@]} -gt 0 ] || return 0
-  kill -9 "${SERVER_PIDS[@]}" 2>/dev/null || true
-  wait "${SERVER_PIDS[@]}" 2>/dev/null || true
-  SERVER_PIDS=()
-}
 start_x
 # A failure must stop the servers too, or the final wait for the X server's
 # children waits for them.
 # One session bus for every program here: a program that finds none starts
 # one of its own, which would outlive the test.
 command -v dbus-launch >/dev/null && eval "$(dbus-launch --sh-syntax 2>/dev/null)"
-at_exit '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server
+at_exit '[ -z "${APP_PID:-}" ] || kill -9 "$APP_PID" 2>/dev/null; stop_server KILL
   [ -z "${DBUS_SESSION_BUS_PID:-}" ] || kill "$DBUS_SESSION_BUS_PID" 2>/dev/null'
-
-new_runtime() {
-  export XDG_RUNTIME_DIR=$WORK/runtime-$1 HOME=$WORK/home-$1
-  rm -rf "$XDG_RUNTIME_DIR"; mkdir -m 700 "$XDG_RUNTIME_DIR"; mkdir -p "$HOME"
-}
-
-# start_pulseaudio / start_pipewire: the server in the runtime folder, with a
-# null sink; 1 when it is not installed or does not start.
-start_pulseaudio() {
-  command -v pulseaudio >/dev/null && command -v pactl >/dev/null || { WHY="pulseaudio or pactl missing"; return 1; }
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load="module-null-sink sink_name=null" \
-    --load="module-native-protocol-unix" >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS=($!)
-  wait_for 20 pactl info || { WHY="PulseAudio did not start"; return 1; }
-}
-start_pipewire() {
-  local p
-  for p in pipewire wireplumber pipewire-pulse pw-cli wpctl pactl dbus-launch; do
-    command -v $p >/dev/null || { WHY="$p missing"; return 1; }
-  done
-  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { WHY="no D-Bus session"; return 1; }
-  pipewire >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS=($!)
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" || { WHY="PipeWire did not start"; return 1; }
-  wireplumber >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  pipewire-pulse >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  wait_for 20 pactl info || { WHY="pipewire-pulse did not start"; return 1; }
-  pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=e2e media.class=Audio/Sink
-    object.linger=true audio.position=[FL FR] }' >/dev/null
-  wait_for 20 sh -c 'wpctl status | grep -q "\. e2e"' || { WHY="no null sink"; return 1; }
-}
-
-# PipeWire alone, or with pipewire-pulse: no session manager links streams.
-start_pipewire_alone() {
-  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { WHY="no D-Bus session"; return 1; }
-  pipewire >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS=($!)
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" || { WHY="PipeWire did not start"; return 1; }
-  pipewire-pulse >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  wait_for 20 pactl info || { WHY="pipewire-pulse did not start"; return 1; }
-}
-start_session_manager() {
-  wireplumber >>"$WORK/server.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=e2e media.class=Audio/Sink
-    object.linger=true audio.position=[FL FR] }' >/dev/null
-  wait_for 20 sh -c 'wpctl status | grep -q "\. e2e"' || fail "pipewire: no null sink once WirePlumber started"
-}
 
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$APP_PID/status"; }
@@ -116,7 +55,7 @@ streams_are() { [ "$(streams)" = "$1" ]; }
 
 run_steps() {
   local server=$1
-  start_game "$server"
+  start_fresh_game "$server"
   wait_for 20 streams_are 1 || fail "$server: $(streams) streams with the music on, not 1"
 
   xdotool windowactivate --sync "$GAME" key F9
@@ -144,7 +83,7 @@ run_steps() {
   streams_are 1 || fail "$server: $(streams) streams a second later, not 1"
 
   # the server goes away during the music and comes back
-  stop_server
+  stop_server KILL
   rm -f "$XDG_RUNTIME_DIR/pipewire-0"*
   "start_$server" || fail "$server: did not start again: $WHY"
   wait_for 20 streams_are 1 || fail "$server: $(streams) streams after the server came back, not 1"
@@ -174,7 +113,7 @@ run_steps() {
 
   # SIGTERM while the server is stopped: the game ends as on F10, its
   # settings written.
-  start_game "$server terminated"
+  start_fresh_game "$server terminated"
   wait_for 20 streams_are 1 || fail "$server terminated: $(streams) streams with the music on, not 1"
   kill -STOP "${SERVER_PIDS[@]}"
   sleep 3
@@ -193,10 +132,7 @@ run_steps() {
 # code 0 and nothing on standard error but what the sound server's going
 # away explains.
 end_game() {
-  xdotool windowactivate --sync "$GAME" key F10
-  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "$1: F10 did not end the game"
-  wait "$APP_PID" || fail "$1: the game ended with an error"
-  APP_PID=
+  quit_game "$1"
   local unexpected
   unexpected=$(grep -v -e "the sound device was lost" -e "cannot be opened again" -e "XDG_RUNTIME_DIR" \
     -e "^ALSA lib" -e "too large to play" -e "${EXPECTED_SAYING:-^\$}" "$WORK/game.log" || true)
@@ -204,13 +140,12 @@ end_game() {
   cd "$WORK"
 }
 
-start_game() {
+# start_fresh_game WHO: the game in a new folder, with a new log.
+start_fresh_game() {
   rm -rf "$WORK/folder"; mkdir "$WORK/folder"; cd "$WORK/folder"
   cp "$GAME_DIR/zintra.dat" .
-  "$GAME_DIR/zintra" >"$WORK/game.log" 2>&1 &
-  APP_PID=$!
-  await_window 30 "$ZINTRA_TITLE" || fail "$1: the game window did not appear"
-  GAME=$WINDOW
+  : >"$WORK/game.log"
+  start_game "$1"
 }
 
 # Whether the game answers keys: F6 shows the table (the first time with a
@@ -230,8 +165,8 @@ answers_keys() {
 run_without_session_manager() {
   # at start-up: the window, the box after the deadline, F10
   new_runtime pipewire-alone
-  start_pipewire_alone || { echo "SKIPPED PipeWire without WirePlumber: $WHY"; stop_server; return 0; }
-  start_game "pipewire alone"
+  start_pipewire_alone || { echo "SKIPPED PipeWire without WirePlumber: $WHY"; stop_server KILL; return 0; }
+  start_fresh_game "pipewire alone"
   # The box comes 4 s after the open began, which on a busy machine may be
   # before a key could be typed: the keys are tried once it is answered,
   # while the open still hangs.
@@ -241,15 +176,15 @@ run_without_session_manager() {
   answers_keys "pipewire alone"
   grep -q "no sound: the sound server did not answer" "$WORK/game.log" || fail "pipewire alone: standard error did not say why"
   EXPECTED_SAYING="no sound: the sound server did not answer" end_game "pipewire alone"
-  stop_server
+  stop_server KILL
 
   # during play: PipeWire restarted alone under the music; keys still work;
   # WirePlumber's start brings the music back
   new_runtime pipewire-restarted
   start_pipewire || fail "pipewire: did not start: $WHY"
-  start_game "pipewire restarted alone"
+  start_fresh_game "pipewire restarted alone"
   wait_for 20 streams_are 1 || fail "pipewire restarted alone: $(streams) streams with the music on, not 1"
-  stop_server
+  stop_server KILL
   rm -f "$XDG_RUNTIME_DIR/pipewire-0"*
   start_pipewire_alone || fail "pipewire restarted alone: did not start again: $WHY"
   sleep 3  # the device is found lost, and its open again hangs
@@ -257,10 +192,10 @@ run_without_session_manager() {
   sleep 2.5
   xdotool windowactivate --sync "$GAME" key F9
   answers_keys "pipewire restarted alone"
-  start_session_manager
+  start_session_manager || fail "pipewire restarted alone: $WHY"
   wait_for 20 streams_are 1 || fail "pipewire restarted alone: $(streams) streams once WirePlumber started, not 1"
   end_game "pipewire restarted alone"
-  stop_server
+  stop_server KILL
   echo "passed on PipeWire without WirePlumber"
 }
 
@@ -270,13 +205,13 @@ for server in pulseaudio pipewire; do
   WHY=
   if ! "start_$server"; then
     echo "SKIPPED $server: $WHY"
-    stop_server
+    stop_server KILL
     continue
   fi
   run_steps "$server"
   echo "passed on $server"
   ran=$((ran + 1))
-  stop_server
+  stop_server KILL
 done
 if command -v pipewire >/dev/null && command -v wireplumber >/dev/null && command -v pactl >/dev/null; then
   run_without_session_manager

@@ -44,6 +44,41 @@ trap 'finish $? "$BASH_COMMAND"' EXIT
 WORK=
 scratch_folder() { WORK=$(mktemp -d); }
 
+# game_test_args GAME_DIR SHOTS: the two arguments of a test of the game (the
+# folder with zintra and zintra.dat, the folder for screenshots), and the
+# environment every such test plays in: no sound device, one code page.
+game_test_args() {
+  GAME_DIR=$(cd "$1" && pwd)
+  SHOTS=$2
+  mkdir -p "$SHOTS"
+  export SDL_AUDIODRIVER=dummy ZINTRA_CODEPAGE=1252
+}
+
+# start_game [WHO]: the game (GAME_PROGRAM, or zintra from GAME_DIR) started
+# in the current folder, its output added to $WORK/game.log, until its window
+# (titled $ZINTRA_TITLE) shows, and then it is made active: GAME is the
+# window, APP_PID the process. WHO names the run in a failure.
+start_game() {
+  "${GAME_PROGRAM:-$GAME_DIR/zintra}" >>"$WORK/game.log" 2>&1 &
+  APP_PID=$!
+  await_window 30 "$ZINTRA_TITLE" || fail "${1:+$1: }the game window did not appear"
+  GAME=$WINDOW
+  focus_game
+}
+
+# focus_game: the game window active; a test redefines it where a window
+# manager wants more.
+focus_game() { xdotool windowactivate --sync "$GAME" 2>/dev/null || true; }
+
+# quit_game [WHO]: F10 in the game window; the program must end, with status 0.
+quit_game() {
+  focus_game
+  xdotool key F10
+  wait_for 30 sh -c "! kill -0 $APP_PID" || fail "${1:+$1: }F10 did not end the program"
+  wait "$APP_PID" || fail "${1:+$1: }the program ended with an error"
+  APP_PID=
+}
+
 # game_folder: a scratch folder with the game's data archive from GAME_DIR;
 # the script goes on in it.
 game_folder() {

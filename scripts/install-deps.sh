@@ -2,7 +2,7 @@
 # Installs the Debian packages of the groups asked for, grouped by purpose, so
 # that each script asks only for what it uses:
 #
-#   scripts/install-deps GROUP...      (no group: all of them)
+#   scripts/install-deps.sh GROUP...      (no group: all of them)
 #
 #   run       building and running the game
 #   test      the unit, widget and fuzz tests, the sanitizer builds and the
@@ -10,7 +10,7 @@
 #   e2e       the end-to-end tests: an X server, input, screenshots
 #   desktops  the window managers of the common desktops, for e2e_desktops
 #   sound     the sound servers players have (PipeWire, PulseAudio), for the
-#             tests on real servers and bench/run
+#             tests on real servers and bench/run.sh
 #   package   building and checking the Debian package, and running it under
 #             Wayland
 #   bench     the micro-benchmarks

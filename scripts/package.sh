@@ -3,7 +3,7 @@
 # same install rules as `cmake --install`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build game
+scripts/build.sh game
 cd build
 rm -f zintra-classic_*.deb
 cpack -G DEB

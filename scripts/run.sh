@@ -3,7 +3,7 @@
 # the settings, saved games and TOP10 file it writes there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build game
+scripts/build.sh game
 cd build/game
 if [ ! -x ./zintra ]; then
   echo "The build did not produce the game; see the messages above." >&2

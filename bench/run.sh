@@ -16,83 +16,37 @@
 # another build's game, to compare before and after a change.
 # A benchmark: it prints figures and asserts nothing.
 #
-#   bench/run [RUNS]
+#   bench/run.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-7}
-[ -n "${BENCH_NO_BUILD:-}" ] || scripts/build >/dev/null
+[ -n "${BENCH_NO_BUILD:-}" ] || scripts/build.sh >/dev/null
 BUILD=$PWD/build
 # The game measured; another build's (BENCH_GAME=/path/to/zintra) for a
 # before-and-after, its zintra.dat beside it.
 GAME=${BENCH_GAME:-$BUILD/game/zintra}
 # The game's window title, as the build made it (project version).
-TITLE=$(sed -n 's/.*ProgramTitle = QStringLiteral("\(.*\)");/\1/p' "$BUILD/generated/core/Version.h")
+. "$BUILD/generated/facts.sh"
+TITLE=$ZINTRA_TITLE
 . tests/e2e/xsession.sh
 scratch_folder
 SHOTS=$WORK
 start_x
-SERVER_PIDS=()
-stop_server() {
-  # With none, "wait" without a pid would wait for the X server too.
-  [ ${#SERVER_PIDS[@]} -gt 0 ] || return 0
-  kill "${SERVER_PIDS[@]}" 2>/dev/null || true
-  wait "${SERVER_PIDS[@]}" 2>/dev/null || true
-  SERVER_PIDS=()
-}
+SINK=bench
+. tests/e2e/soundservers.sh
 at_exit stop_server
 
-# start_pulseaudio / start_pipewire: a server of its own in a fresh runtime
-# folder, with a null sink; SERVER_PIDS are its processes, whose CPU is
-# counted together (for PipeWire: pipewire, wireplumber and pipewire-pulse).
-new_runtime() {
-  export XDG_RUNTIME_DIR=$WORK/runtime-$1
-  rm -rf "$XDG_RUNTIME_DIR"; mkdir -m 700 "$XDG_RUNTIME_DIR"
-}
-start_pulseaudio() {
-  command -v pulseaudio >/dev/null || { echo "PulseAudio: skipped (apt install pulseaudio)"; return 1; }
-  new_runtime pulse
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=file:"$WORK/pulse.log" \
-    -L "module-null-sink sink_name=bench" -L "module-native-protocol-unix" -L "module-always-sink" \
-    >/dev/null 2>&1 &
-  SERVER_PIDS=($!)
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/pulse/native" || { echo "PulseAudio did not start" >&2; return 1; }
-  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-  unset SDL_AUDIODRIVER
-}
-start_pipewire() {
-  local p
-  for p in pipewire wireplumber pipewire-pulse pw-cli wpctl dbus-launch; do
-    command -v $p >/dev/null || { echo "PipeWire: skipped ($p missing: apt install pipewire wireplumber pipewire-pulse dbus-x11)"; return 1; }
-  done
-  new_runtime pipewire
-  # wireplumber talks to its session bus.
-  eval "$(dbus-launch --sh-syntax 2>/dev/null)" || { echo "PipeWire: skipped (no D-Bus session)"; return 1; }
-  SERVER_PIDS=("$DBUS_SESSION_BUS_PID")
-  pipewire >"$WORK/pipewire.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/pipewire-0" || { echo "PipeWire did not start" >&2; return 1; }
-  wireplumber >"$WORK/wireplumber.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
-  SERVER_PIDS+=($!)
-  wait_for 20 test -S "$XDG_RUNTIME_DIR/pulse/native" || { echo "pipewire-pulse did not start" >&2; return 1; }
-  pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=bench media.class=Audio/Sink
-    object.linger=true audio.position=[FL FR] }' >/dev/null
-  wait_for 20 sh -c 'wpctl status | grep -q "\. bench"' || { echo "PipeWire: no null sink" >&2; return 1; }
-  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-  unset SDL_AUDIODRIVER
-}
 cp "$(dirname "$GAME")/zintra.dat" "$WORK/"
 cd "$WORK"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # The sound server's processes together (PipeWire's are pipewire, wireplumber
-# and pipewire-pulse; the D-Bus daemon is left out).
+# and pipewire-pulse).
 server_ticks() {
   local sum=0 p
   for p in "${SERVER_PIDS[@]}"; do
-    [ "$p" = "${DBUS_SESSION_BUS_PID:-}" ] || sum=$(( sum + $(cpu_ticks "$p") ))
+    sum=$(( sum + $(cpu_ticks "$p") ))
   done
   echo $sum
 }
@@ -101,7 +55,6 @@ server_ticks() {
 server_switches() {
   local sum=0 p f
   for p in "${SERVER_PIDS[@]}"; do
-    [ "$p" = "${DBUS_SESSION_BUS_PID:-}" ] && continue
     for f in /proc/"$p"/task/*/status; do
       sum=$(( sum + $(awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0) ))
     done
@@ -240,7 +193,12 @@ row() {
 # bench SERVER: every figure on one sound server, appended to results.txt.
 bench() {
   local server=$1
-  "start_$server" || return 0
+  new_runtime "$server"
+  if ! "start_$server"; then
+    echo "$server: skipped ($WHY)"
+    stop_server
+    return 0
+  fi
   : >game.txt; : >bare.txt; : >quiet.txt; : >pad.txt; : >level10.txt; : >plain.txt
   measure "$GAME" "$TITLE" >/dev/null  # warm-up
   local level

@@ -10,8 +10,8 @@
 # key disguises it. They land in build/e2e-screenshots/shell-*.png. A shell
 # that is not installed is skipped with a message. Asserts nothing.
 #
-#   bench/shells                 (every shell)
-#   SHELLS="kde xfce" bench/shells (some: gnome gnome-wayland kde xfce)
+#   tools/shells.sh                 (every shell)
+#   SHELLS="kde xfce" tools/shells.sh (some: gnome gnome-wayland kde xfce)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$PWD/build
@@ -76,33 +76,24 @@ start_session() {
   sleep 15  # the shell's panels drawn
 }
 
-TITLE=$(sed -n 's/.*ProgramTitle = QStringLiteral("\(.*\)");/\1/p' "$BUILD/generated/core/Version.h")
-FOLDER=
-start_game() {
-  SDL_AUDIODRIVER=dummy zintra-classic >>"$WORK/game.log" 2>&1 &
-  APP_PID=$!
-  await_window 30 "$TITLE" || fail "the game window did not appear"
-  GAME=$WINDOW
-  sleep 2
-}
-quit_game() {
-  xdotool windowactivate --sync "$GAME" key F10
-  wait_for 20 sh -c "! kill -0 $APP_PID" || kill "$APP_PID"
-  APP_PID=
-}
+. "$BUILD/generated/facts.sh"
+# The installed game, with no sound device (its output in $WORK/game.log);
+# start_game and quit_game are the tests'.
+GAME_PROGRAM=zintra-classic
+export SDL_AUDIODRIVER=dummy
 # The boss key with a title and an icon of a document (written into the
 # settings the first quit made).
 disguise_settings() {
-  python3 - "$HOME/.local/share/zintra-classic/zintra.zin" "$WORK/page.ico" <<'PY'
-import sys
-path, icon = sys.argv[1], sys.argv[2].encode()
-b = bytearray(open(path, "rb").read())
-title = b"Quarterly report.doc"
-b[16] = len(title); b[17:17 + len(title)] = title
-b[272] = len(icon); b[273:273 + len(icon)] = icon
-b[528:532] = b"\xff\xff\xff\xff"
-open(path, "wb").write(b)
-PY
+  "$BUILD/game/zintra-sim" settings "$HOME/.local/share/zintra-classic/zintra.zin" \
+    title "Quarterly report.doc" icon "$WORK/page.ico" boss on
+}
+# The game quit, disguised in its settings, started again and hidden by the
+# boss key.
+restart_disguised() {
+  quit_game
+  disguise_settings
+  start_game; sleep 2
+  xdotool windowactivate --sync "$GAME" key BackSpace; sleep 2
 }
 shot() { import -window root "$SHOTS/shell-$1.png"; }
 wanted() { [[ " ${SHELLS:-gnome gnome-wayland kde xfce} " == *" $1 "* ]]; }
@@ -134,8 +125,8 @@ XVFB_DISPLAY=$DISPLAY
 if ! wanted gnome; then :
 elif command -v gnome-shell >/dev/null; then
   if start_session gnome GNOME "gnome-shell --x11 --replace --sm-disable"; then
-    gsettings set org.gnome.shell favorite-apps "['org.example.ZintraClassic.desktop']"
-    start_game
+    gsettings set org.gnome.shell favorite-apps "['$ZINTRA_APP_ID.desktop']"
+    start_game; sleep 2
     xdotool key Escape; sleep 1  # out of the overview the shell starts in
     shot gnome-topbar
     alt_tab gnome-alt-tab
@@ -151,10 +142,7 @@ elif command -v gnome-shell >/dev/null; then
     sleep 5; shot gnome-boss-browse
     xdotool key Escape; sleep 1
     xdotool windowactivate --sync "$BOSS" key Escape; sleep 1
-    quit_game
-    disguise_settings
-    start_game
-    xdotool windowactivate --sync "$GAME" key BackSpace; sleep 2
+    restart_disguised
     shot gnome-disguised
     xdotool key super; sleep 2.5; shot gnome-disguised-overview; xdotool key Escape; sleep 1
     alt_tab gnome-disguised-alt-tab
@@ -175,15 +163,12 @@ if ! wanted gnome-wayland; then :
 elif command -v gnome-shell >/dev/null && command -v gnome-screenshot >/dev/null; then
   if start_session gnome-wayland GNOME "gnome-shell --wayland --headless --virtual-monitor 1280x800" xwayland_ready; then
     export WAYLAND_DISPLAY=wayland-0 DISPLAY=$XWAYLAND_DISPLAY XAUTHORITY=$XWAYLAND_AUTH
-    gsettings set org.gnome.shell favorite-apps "['org.example.ZintraClassic.desktop']"
-    start_game
+    gsettings set org.gnome.shell favorite-apps "['$ZINTRA_APP_ID.desktop']"
+    start_game; sleep 2
     overview false
     wayland_shot gnome-wayland-topbar
     overview true; wayland_shot gnome-wayland-overview; overview false
-    quit_game
-    disguise_settings
-    start_game
-    xdotool windowactivate --sync "$GAME" key BackSpace; sleep 2
+    restart_disguised
     wayland_shot gnome-wayland-disguised
     overview true; wayland_shot gnome-wayland-disguised-overview; overview false
     quit_game
@@ -203,7 +188,7 @@ if ! wanted kde; then :
 elif command -v plasmashell >/dev/null && command -v kwin_x11 >/dev/null; then
   export KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
   if start_session kde KDE "kwin_x11 --replace & sleep 4; exec plasmashell"; then
-    start_game
+    start_game; sleep 2
     task() { xdotool mousemove 640 400; sleep 0.5; xdotool mousemove "$TASK_X" 778; sleep 3; }
     # The game's task: the last icon of the task bar's launchers and tasks.
     TASK_X=${TASK_X:-233}
@@ -222,10 +207,7 @@ elif command -v plasmashell >/dev/null && command -v kwin_x11 >/dev/null; then
     task; shot kde-question
     xdotool key Escape; sleep 1
     xdotool windowactivate --sync "$TABLE" key Escape; sleep 1
-    quit_game
-    disguise_settings
-    start_game
-    xdotool windowactivate --sync "$GAME" key BackSpace; sleep 2
+    restart_disguised
     task; shot kde-disguised-tooltip
     quit_game
     echo "Plasma: screenshots in $SHOTS/shell-kde-*.png"
@@ -250,16 +232,13 @@ elif command -v xfwm4 >/dev/null && command -v xfce4-panel >/dev/null; then
     shot xfce-startup-box
     alt_tab xfce-startup-box-alt-tab
     xdotool windowactivate --sync "$WINDOW" key Return
-    wait_for 20 sh -c "xdotool search --onlyvisible --name '^$TITLE\$' | grep -v '^$WINDOW\$'" ||
+    wait_for 20 sh -c "xdotool search --onlyvisible --name '^$ZINTRA_TITLE\$' | grep -v '^$WINDOW\$'" ||
       fail "the game window did not appear after the box"
-    GAME=$(xdotool search --onlyvisible --name "^$TITLE\$" | grep -v "^$WINDOW\$" | head -n 1)
+    GAME=$(xdotool search --onlyvisible --name "^$ZINTRA_TITLE\$" | grep -v "^$WINDOW\$" | head -n 1)
     sleep 2
     shot xfce-taskbar
     alt_tab xfce-alt-tab
-    quit_game
-    disguise_settings
-    start_game
-    xdotool windowactivate --sync "$GAME" key BackSpace; sleep 2
+    restart_disguised
     shot xfce-disguised
     alt_tab xfce-disguised-alt-tab
     xdotool windowactivate "$GAME"; sleep 2

@@ -7,8 +7,8 @@
 # ThreadSanitizer (tests/tsan.supp says what is suppressed and why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build
-scripts/check-format
+scripts/build.sh
+scripts/check-format.sh
 ctest --test-dir build --output-on-failure --timeout 300
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZINTRA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
