@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -18,6 +20,24 @@ inline void writeFile(const QString& name, const QByteArray& bytes)
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         qFatal("cannot write the test file %s", qPrintable(name));
+}
+
+// Puts something that is not a regular file where the game looks for a file
+// called `name`: a "folder", a "fifo" (a named pipe with no writer, which a
+// plain open would wait on for good) or a "link" to a name that does not
+// exist. A set-up that fails ends the test program.
+inline void putInTheWay(const QString& kind, const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    bool made = false;
+    if (kind == QLatin1String("folder"))
+        made = ::mkdir(path.constData(), 0700) == 0;
+    else if (kind == QLatin1String("fifo"))
+        made = ::mkfifo(path.constData(), 0600) == 0;
+    else if (kind == QLatin1String("link"))
+        made = ::symlink((path + ".elsewhere").constData(), path.constData()) == 0;
+    if (!made)
+        qFatal("cannot put a %s in the way at %s", qPrintable(kind), path.constData());
 }
 
 // A file's bytes; empty when it cannot be read.

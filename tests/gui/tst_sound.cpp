@@ -10,8 +10,6 @@
 #include "DriverScript.h"
 #include "windows/Game_fm.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 QByteArray midiFile(const QByteArray& events)
@@ -162,15 +160,15 @@ void TestSound::eventTable()
     QCOMPARE(ops_.join(", "), expected.join(", "));
 }
 
+// F9 in the window, its progress bar, and F9 while paused (the switch itself
+// is tst_gamesound's).
 void TestSound::musicSwitch()
 {
     run({"key F12"});
     ops_.clear();
     run({"key F9"});
     QCOMPARE(ops_, QStringList{"mpMidi stop"});
-    QCOMPARE(fmGame->sound.MusicOn, 0);
     QVERIFY(!fmGame->pbMidi->isVisible());
-    QVERIFY(!fmGame->sound.tMidi.enabled());
     // F9 while paused switches the music on although the game stays paused
     startGame(0, 0);
     run({"key F5"});
@@ -186,6 +184,8 @@ void TestSound::musicSwitch()
 
 void TestSound::musicChoice_data()
 {
+    // Each file's refusals are tst_audio's; here what the window does with one
+    // file taken and one refused.
     QTest::addColumn<QString>("file");  // "<cancel>", a missing name, or a file to write
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QStringList>("messages");
@@ -202,24 +202,6 @@ void TestSound::musicChoice_data()
     QTest::newRow("a file that is not MIDI")
         << "notes.txt" << QByteArray("just text")
         << QStringList{guitest::errorBoxLine("The file is neither WAVE audio nor MIDI")} << true << false;
-    // The synthesizer's player plays 127 tracks at the most; more would be silence.
-    const QByteArray note("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8);
-    QTest::newRow("127 tracks play") << "many.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(127, note))
-                                     << QStringList() << false << true;
-    QTest::newRow("128 tracks are refused")
-        << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
-        << QStringList{guitest::errorBoxLine("The MIDI file has more than 127 tracks")} << true << false;
-    // A piece is rarely over a megabyte: a file over four, of any kind, is
-    // refused before it is read whole.
-    QTest::newRow("a MIDI file over 4 MB")
-        << "huge.mid" << fixtures::midiFile(1, 96, {note.repeated(600000)})
-        << QStringList{guitest::errorBoxLine("The file is too large to play (over 4 MB)")} << true << false;
-    QTest::newRow("a file over 4 MB that is no MIDI")
-        << "huge.txt" << QByteArray(5 * 1024 * 1024, 'x')
-        << QStringList{guitest::errorBoxLine("The file is too large to play (over 4 MB)")} << true << false;
-    // Opened as it comes, a FIFO without a writer would hang the game for good.
-    QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>")
-                            << QStringList{guitest::errorBoxLine("Not a regular file")} << true << false;
 }
 
 void TestSound::musicChoice()
@@ -233,9 +215,7 @@ void TestSound::musicChoice()
     startGame(0, 0);
     QTemporaryDir elsewhere;
     const QString path = elsewhere.filePath(file);
-    if (contents == "<fifo>") {
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    } else if (!contents.isEmpty()) {
+    if (!contents.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contents);

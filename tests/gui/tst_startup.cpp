@@ -3,6 +3,7 @@
 // and the missing, damaged and short files that start-up meets.
 
 #include "GuiTest.h"
+#include "Fixtures.h"
 
 #include "core/codec/Settings.h"
 
@@ -182,10 +183,8 @@ void TestStartup::missingArchive()
 {
     QFETCH(QString, kind);
     QTemporaryDir dir;
-    if (kind == "folder")
-        QVERIFY(QDir(dir.path()).mkdir("zintra.dat"));
-    if (kind == "fifo")
-        QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("zintra.dat")).constData(), 0644), 0);
+    if (kind == "folder" || kind == "fifo")
+        fixtures::putInTheWay(kind, dir.filePath("zintra.dat"));
     const Run run = runSim(dir.path(), {"dump"});
     QCOMPARE(run.exitCode, 1);
     // The splash's failed extraction goes to standard error only: the program

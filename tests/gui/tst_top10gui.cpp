@@ -279,10 +279,8 @@ void TestTop10Gui::unopenableTableIsKept()
     // game is reset as after every game over.
     QFETCH(QString, kind);
     QFETCH(QString, error);
-    if (kind == "folder") {
-        QVERIFY(QDir().mkdir(codec::top10::FileName));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(codec::top10::FileName).constData(), 0600), 0);
+    if (kind == "folder" || kind == "fifo") {
+        fixtures::putInTheWay(kind, codec::top10::FileName);
     } else {
         if (::geteuid() == 0)
             QSKIP("root reads a file without read permission");

@@ -30,6 +30,8 @@ struct TSavedGame {
     std::int32_t FigRow = 0;  // one less than the figure's row when saved
     std::int32_t Interval = 0;
     std::int32_t LevelLines = 0;
+
+    bool operator==(const TSavedGame&) const = default;
 };
 
 namespace codec::savedgame {

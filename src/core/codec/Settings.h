@@ -15,6 +15,8 @@ struct TSettingsRecord {
     QString BossTitle;
     QString BossIconFile;
     std::int32_t BossEnabled = 0;
+
+    bool operator==(const TSettingsRecord&) const = default;
 };
 
 // The title and icon the minimised game wears when the boss option is on.

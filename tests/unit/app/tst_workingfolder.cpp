@@ -171,12 +171,8 @@ void TestWorkingFolder::aFolderThatCannotBeLocked()
     QVERIFY(QDir::setCurrent(dir.path()));
     QVERIFY(QFile(".zintra.top.zintra-new-AbC123").open(QIODevice::WriteOnly));
     int holder = -1;
-    if (inTheWay == "folder")
-        QCOMPARE(::mkdir(".zintra.lck", 0700), 0);
-    if (inTheWay == "link")
-        QCOMPARE(::symlink("elsewhere.lck", ".zintra.lck"), 0);
-    if (inTheWay == "fifo")
-        QCOMPARE(::mkfifo(".zintra.lck", 0600), 0);
+    if (inTheWay == "folder" || inTheWay == "link" || inTheWay == "fifo")
+        fixtures::putInTheWay(inTheWay, ".zintra.lck");
     if (inTheWay == "held") {
         holder = ::open(".zintra.lck", O_RDWR | O_CREAT, 0644);
         QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);

@@ -5,6 +5,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
 #include "audio/Seams.h"
+#include "audio/Voices.h"
+#include "core/system/IoError.h"
 #include "Content.h"
 #include "Fixtures.h"
 
@@ -16,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <cmath>
+#include <sys/stat.h>
 
 class TestAudio : public QObject {
     Q_OBJECT
@@ -28,6 +31,8 @@ private slots:
     void silenceClosesTheDevice();
     void backendChoice_data();
     void backendChoice();
+    void whatMakesAVoice_data();
+    void whatMakesAVoice();
 
 private:
     QTemporaryDir dir_;
@@ -336,6 +341,56 @@ void TestAudio::backendChoice()
     set("XDG_RUNTIME_DIR", oldRuntime);
     qunsetenv("PIPEWIRE_REMOTE");
     QCOMPARE(chosen, backends);
+}
+
+// What a sound file must be to be played, and each refusal with its reason:
+// the file is read no further than a sound can be long, and the synthesizer
+// plays 127 tracks at the most (more would be silence).
+void TestAudio::whatMakesAVoice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");  // "<fifo>": a named pipe with no writer
+    QTest::addColumn<QString>("refusal");  // empty: a voice is made
+    const QByteArray note("\x00\x90\x3c\x40\x60\x80\x3c\x00", 8);
+    QTest::newRow("a WAVE file") << "line.wav" << generator::lineSound() << QString();
+    QTest::newRow("a MIDI file") << "tune.mid" << fixtures::midiFile(0, 96, {note}) << QString();
+    QTest::newRow("127 tracks") << "many.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(127, note)) << QString();
+    QTest::newRow("128 tracks") << "more.mid" << fixtures::midiFile(1, 96, QList<QByteArray>(128, note))
+                                << "The MIDI file has more than 127 tracks";
+    QTest::newRow("a damaged MIDI header") << "cut.mid" << QByteArray("MThd\x00\x00", 6) << "The MIDI file is damaged";
+    QTest::newRow("text") << "notes.txt" << QByteArray("just text") << "The file is neither WAVE audio nor MIDI";
+    QTest::newRow("a RIFF file that is not WAVE")
+        << "movie.avi" << QByteArray("RIFF\x04\x00\x00\x00AVI ", 12) << "The file is neither WAVE audio nor MIDI";
+    QTest::newRow("a MIDI file over 4 MB") << "huge.mid" << fixtures::midiFile(1, 96, {note.repeated(600000)})
+                                           << "The file is too large to play (over 4 MB)";
+    QTest::newRow("exactly 4 MB of text")
+        << "four.txt" << QByteArray(4 * 1024 * 1024, 'x') << "The file is neither WAVE audio nor MIDI";
+    QTest::newRow("a file over 4 MB that is no MIDI")
+        << "huge.txt" << QByteArray(4 * 1024 * 1024 + 1, 'x') << "The file is too large to play (over 4 MB)";
+    // Opened as it comes, a FIFO without a writer would hang the game for good.
+    QTest::newRow("a FIFO") << "pipe.mid" << QByteArray("<fifo>") << "Not a regular file";
+    QTest::newRow("a missing file") << "missing.mid" << QByteArray() << "No such file or directory";
+    QTest::newRow("no name") << "" << QByteArray() << "No file name given";
+}
+
+void TestAudio::whatMakesAVoice()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+    QString path = name.isEmpty() ? QString() : dir_.filePath(name);
+    if (contents == "<fifo>")
+        fixtures::putInTheWay("fifo", path);
+    else if (!contents.isEmpty())
+        path = write(name, contents);
+    try {
+        const std::shared_ptr<audio::Voice> voice = audio::makeVoice(path);
+        QVERIFY2(refusal.isEmpty(), qPrintable("made a voice, expected: " + refusal));
+        QVERIFY(voice);
+    } catch (const sys::IoError& e) {
+        QCOMPARE(e.text(), refusal);
+        QCOMPARE(e.fileName(), path);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAudio)

@@ -304,9 +304,9 @@ void TestArchive::whateverStandsUnderAWorkingFileName()
     } else if (kind == "a link to a folder") {
         QVERIFY(QFile::link(elsewhere.path(), workingFile));
     } else if (kind == "a folder") {
-        QVERIFY(QDir().mkdir(workingFile));
+        fixtures::putInTheWay("folder", workingFile);
     } else if (kind == "a FIFO") {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        fixtures::putInTheWay("fifo", workingFile);
     } else {
         QFile old(workingFile);
         QVERIFY(old.open(QIODevice::WriteOnly));

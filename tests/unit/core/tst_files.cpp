@@ -234,10 +234,8 @@ void TestFiles::onlyRegularFilesAreRead()
 {
     QFETCH(QString, kind);
     QString name = kind + ".top";
-    if (kind == "fifo")
-        QCOMPARE(mkfifo("fifo.top", 0644), 0);
-    else if (kind == "folder")
-        QVERIFY(QDir().mkdir("folder.top"));
+    if (kind == "fifo" || kind == "folder")
+        fixtures::putInTheWay(kind, name);
     else
         name = "/dev/zero";
     // Each of these would block or read forever if opened as it comes.

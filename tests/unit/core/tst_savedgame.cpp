@@ -82,6 +82,7 @@ void TestSavedGame::gameIntoRecordAndBack()
     const qint32 flags[] = {0, -1, -1, 0, -1, -1};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 164 + 4 * i), flags[i]);
+    QCOMPARE(codec::savedgame::decode(bytes), g);  // every field back as it was
 
     TGameState back;
     back.DropHeld = true;  // Space held when the slot was loaded

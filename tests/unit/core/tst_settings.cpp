@@ -72,14 +72,7 @@ void TestSettings::settingsRecord()
     QFETCH(QByteArray, fixture);
     QFETCH(TSettingsRecord, record);
     QCOMPARE(codec::settings::encode(record), fixture);
-    const TSettingsRecord back = codec::settings::decode(fixture);
-    QCOMPARE(back.Top, record.Top);
-    QCOMPARE(back.Left, record.Left);
-    QCOMPARE(back.EffectsOn, record.EffectsOn);
-    QCOMPARE(back.MusicOn, record.MusicOn);
-    QCOMPARE(back.BossTitle, record.BossTitle);
-    QCOMPARE(back.BossIconFile, record.BossIconFile);
-    QCOMPARE(back.BossEnabled, record.BossEnabled);
+    QCOMPARE(codec::settings::decode(fixture), record);
 
     // A 300-character title is cut to 255.
     TSettingsRecord longTitle = record;

@@ -28,8 +28,7 @@ class TestGamepad : public QObject {
 private slots:
     void aDialogAnsweredFromTheController();
     void keysGoWhereTheKeyboardIsWhenDelivered();
-    void pulledOutWhileHeld();
-    void twoControllersShareAKey();
+    void controllersComeAndGo();
     void anEmptyFieldTakesItsDefault();
     void scriptCommands();
     void scriptFromANamedPipe();
@@ -119,64 +118,32 @@ void TestGamepad::aDialogAnsweredFromTheController()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
-void TestGamepad::pulledOutWhileHeld()
+// Controllers as SDL devices: two virtual ones are counted, and one pulled
+// out while it holds a direction takes its hold with it (what the keys do
+// with two controllers or a pull-out is tst_padkeys' table).
+void TestGamepad::controllersComeAndGo()
 {
     Pads pads;
     desktop::Gamepad& gamepad = pads.gamepad;
     QVERIFY(gamepad.start());
     KeyRecorder window;
     QVERIFY(window.showFocused());
-
-    const int pad = pads.script.connectVirtual();
-    QVERIFY(pad >= 0);
-    gamepad.poll();
-    QCOMPARE(gamepad.controllers(), 1);
-    QVERIFY(pads.script.setVirtualButton(pad, desktop::PadButton::DpadDown, true));
-    gamepad.poll();
-    QCoreApplication::processEvents();
-    QCOMPARE(window.keys, QStringList{"+Tab"});  // a window that is not the game's: a dialog's keys
-    QVERIFY(pads.script.disconnectVirtual(pad));  // in the middle of the held direction
-    gamepad.poll();
-    QCoreApplication::processEvents();
-    QCOMPARE(gamepad.controllers(), 0);
-    QCOMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
-}
-
-// Two controllers at once, each its own SDL device: both are counted, a key
-// both hold is pressed once and released when the last lets go, and the last
-// one pulled out takes its hold with it.
-void TestGamepad::twoControllersShareAKey()
-{
-    Pads pads;
-    desktop::Gamepad& gamepad = pads.gamepad;
-    QVERIFY(gamepad.start());
-    KeyRecorder window;
-    QVERIFY(window.showFocused());
-    const auto step = [&](int pad, desktop::PadButton button, bool down) {
-        QVERIFY(pads.script.setVirtualButton(pad, button, down));
-        gamepad.poll();
-        QCoreApplication::processEvents();
-    };
 
     const int first = pads.script.connectVirtual();
     const int second = pads.script.connectVirtual();
     QVERIFY(first >= 0 && second >= 0 && first != second);
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 2);
-    step(first, desktop::PadButton::DpadDown, true);
-    step(second, desktop::PadButton::DpadDown, true);
-    QCOMPARE(window.keys, QStringList{"+Tab"});
-    step(first, desktop::PadButton::DpadDown, false);
-    QCOMPARE(window.keys, QStringList{"+Tab"});  // the second still holds it
-    step(first, desktop::PadButton::A, true);  // the first goes on by itself
-    step(first, desktop::PadButton::A, false);
-    QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space"}));
-    QVERIFY(pads.script.disconnectVirtual(second));
+    QVERIFY(pads.script.setVirtualButton(first, desktop::PadButton::DpadDown, true));
+    gamepad.poll();
+    QCoreApplication::processEvents();
+    QCOMPARE(window.keys, QStringList{"+Tab"});  // a window that is not the game's: a dialog's keys
+    QVERIFY(pads.script.disconnectVirtual(first));  // in the middle of the held direction
     gamepad.poll();
     QCoreApplication::processEvents();
     QCOMPARE(gamepad.controllers(), 1);
-    QCOMPARE(window.keys, (QStringList{"+Tab", "+Space", "-Space", "-Tab"}));
-    QVERIFY(pads.script.disconnectVirtual(first));
+    QCOMPARE(window.keys, (QStringList{"+Tab", "-Tab"}));
+    QVERIFY(pads.script.disconnectVirtual(second));
     gamepad.poll();
     QCOMPARE(gamepad.controllers(), 0);
 }
