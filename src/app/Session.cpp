@@ -99,8 +99,7 @@ void closeOnSignal()
     // would have ended it.
     if (sys::programEnding()) {
         releaseFolder();
-        std::fflush(nullptr);
-        std::_Exit(1);
+        sys::exitNow(1);
     }
     {
         // The close runs as F10's would at this moment: during start-up with
@@ -112,8 +111,7 @@ void closeOnSignal()
             sys::ignoringErrors([] { sys::removeFile(codec::archive::PictureWorkingFile); });
     }
     releaseFolder();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    sys::exitNow(0);
 }
 
 }  // namespace app

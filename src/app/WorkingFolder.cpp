@@ -4,6 +4,7 @@
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
 #include "core/system/ProgramEnd.h"
+#include "desktop/MessageBox.h"
 #include "desktop/X11.h"
 
 #include <QFile>
@@ -78,8 +79,7 @@ void claimFolder()
             ::close(fd);
             if (got > 0 && desktop::x11::activateWindowOfProcess(QByteArray(holder).trimmed().toLongLong()))
                 sys::endProgramQuietly();
-            sys::endProgram(QStringLiteral("ZINTRA"),
-                            QStringLiteral("Zintra Classic is already running in this folder."));
+            sys::endProgram(desktop::BoxCaption, QStringLiteral("Zintra Classic is already running in this folder."));
         }
         ::close(fd);
         playUnlocked(QString::fromLocal8Bit(std::strerror(error)));

@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/WorkingFolder.h"
 #include "audio/AudioEngine.h"
+#include "core/system/ProgramEnd.h"
 #include "core/system/Report.h"
 #include "core/Version.h"
 #include "desktop/MessageBox.h"
@@ -106,9 +107,8 @@ int main(int argc, char** argv)
     // the desktop's menu, and on standard error.
     if (const std::optional<QString> failed = app::enterPlayerFolder()) {
         sys::reportError(*failed);
-        desktop::messageBox(*failed, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true);
-        std::fflush(nullptr);
-        std::_Exit(1);
+        desktop::messageBox(*failed, desktop::BoxCaption, desktop::MsgButtons::Ok, true);
+        sys::exitNow(1);
     }
     int code = 0;
     {
@@ -122,6 +122,5 @@ int main(int argc, char** argv)
     // the destructors of the sound device and the application: closing the
     // device would wait for the sound server to play out what it holds, up to
     // a second and more, and nothing is left to save.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    sys::exitNow(code);
 }

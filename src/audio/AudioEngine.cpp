@@ -2,6 +2,7 @@
 
 #include "audio/Seams.h"
 #include "audio/Voices.h"
+#include "core/system/Clock.h"
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
 
@@ -118,12 +119,6 @@ QByteArray AudioEngine::preferredBackends()
 }
 
 namespace {
-
-std::int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // SDL's start and its hints for the audio, on the UI thread before an open
 // starts: SDL's hints are not safe to change beside a thread that reads them
@@ -283,8 +278,8 @@ std::optional<QString> AudioEngine::takeAnswer()
         device_ = device;
         everOpened_ = true;
         reopenFailed_ = false;
-        lastSoundMs_ = nowMs();
-        lastCallbackMs_ = nowMs();
+        lastSoundMs_ = sys::monotonicMs();
+        lastCallbackMs_ = sys::monotonicMs();
         closeAsked_ = false;
         SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
         startWatching();
@@ -385,7 +380,7 @@ void AudioEngine::watchDevice()
     constexpr std::int64_t SilentCallbackMs = 2000;
     if (state_ == State::Open &&
         (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED ||
-         (!paused_ && nowMs() - lastCallbackMs_ > SilentCallbackMs))) {
+         (!paused_ && sys::monotonicMs() - lastCallbackMs_ > SilentCallbackMs))) {
         // The sound server went away (killed, restarted) or stopped
         // answering: SDL runs the device on as silence but will never play it
         // again. It is closed, and SDL's audio with it, so that the next open
@@ -496,9 +491,9 @@ bool AudioEngine::anySounding() const
 void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
 {
     auto* engine = static_cast<AudioEngine*>(self);
-    engine->lastCallbackMs_ = nowMs();
+    engine->lastCallbackMs_ = sys::monotonicMs();
     engine->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
-    const std::int64_t now = nowMs();
+    const std::int64_t now = sys::monotonicMs();
     if (engine->anySounding() || engine->lastSoundMs_ == 0) {
         engine->lastSoundMs_ = now;
         return;

@@ -1,12 +1,12 @@
 #include "desktop/Gamepad.h"
 
+#include "core/system/Clock.h"
 #include "core/system/Report.h"
 #include "desktop/Form.h"
 #include "desktop/X11.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -21,14 +21,6 @@ namespace {
 // 30 a second.
 constexpr int RepeatDelayMs = 500;
 constexpr int RepeatIntervalMs = 33;
-
-qint64 nowMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 // PadButton numbers the buttons as SDL does.
 static_assert(int(PadButton::A) == SDL_CONTROLLER_BUTTON_A && int(PadButton::B) == SDL_CONTROLLER_BUTTON_B &&
@@ -159,7 +151,7 @@ void Gamepad::poll()
     int count = 0;
     while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED)) >
            0) {
-        lastUseMs_ = nowMs();
+        lastUseMs_ = sys::monotonicMs();
         for (int i = 0; i < count; ++i) {
             const SDL_Event& e = events[i];
             switch (e.type) {
@@ -176,7 +168,7 @@ void Gamepad::poll()
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 if (const auto it = open_.find(e.cdevice.which); it != open_.end()) {
-                    keys_.removed(it->first, nowMs());
+                    keys_.removed(it->first, sys::monotonicMs());
                     SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
                     open_.erase(it);
                 }
@@ -184,13 +176,13 @@ void Gamepad::poll()
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
                 if (const std::optional<PadButton> button = padButton(e.cbutton.button))
-                    keys_.button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN, nowMs());
+                    keys_.button(e.cbutton.which, *button, e.type == SDL_CONTROLLERBUTTONDOWN, sys::monotonicMs());
                 break;
             case SDL_CONTROLLERAXISMOTION:
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                     keys_.axis(e.caxis.which,
                                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? PadAxis::LeftX : PadAxis::LeftY,
-                               e.caxis.value, nowMs());
+                               e.caxis.value, sys::monotonicMs());
                 break;
             default:
                 break;
@@ -199,7 +191,7 @@ void Gamepad::poll()
     }
     // Nothing else is read from SDL's queue: whatever else it holds goes.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    const qint64 now = nowMs();
+    const qint64 now = sys::monotonicMs();
     keys_.advance(now);
     int interval = IdleMs;
     if (!open_.empty())

@@ -18,6 +18,9 @@ struct MessageBoxInfo {
 
 // A message box with no owner window: the text, the caption, OK or Yes/No, and
 // the warning beep before it where asked.
+// The caption of the game's own boxes (a missing file, no sound device).
+inline const QString BoxCaption = QStringLiteral("ZINTRA");
+
 MsgResult messageBox(const QString& text, const QString& caption, MsgButtons buttons = MsgButtons::Ok,
                      bool beep = false);
 

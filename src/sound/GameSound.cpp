@@ -42,7 +42,7 @@ void GameSound::noDevice(const QString& reason)
     mpMidi.stop();
     tMidi.setEnabled(false);
     showProgress(false, 0);
-    showLateBox([] { desktop::messageBox(NoDeviceText, QStringLiteral("ZINTRA"), desktop::MsgButtons::Ok, true); });
+    showLateBox([] { desktop::messageBox(NoDeviceText, desktop::BoxCaption, desktop::MsgButtons::Ok, true); });
 }
 
 void GameSound::showLateBox(const std::function<void()>& showBox)
@@ -64,8 +64,7 @@ static void playEffect(audio::MediaPlayer& effect)
 static void tellMusicDisabled(const QString& reason)
 {
     sys::reportError(QStringLiteral("no music: ") + reason);
-    desktop::messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason),
-                        QStringLiteral("ZINTRA"));
+    desktop::messageBox(QStringLiteral("Music disabled: %1.\rSound effects play.").arg(reason), desktop::BoxCaption);
 }
 
 void GameSound::musicFailed()
@@ -226,7 +225,7 @@ void GameSound::musicSwitched()
 void GameSound::musicChosen(const QString& fileName)
 {
     if (!sys::pathExists(fileName))
-        desktop::messageBox(QStringLiteral("File not found. Try again..."), QStringLiteral("ZINTRA"));
+        desktop::messageBox(QStringLiteral("File not found. Try again..."), desktop::BoxCaption);
     mpMidi.close();
     mpMidi.FileName = fileName;
     mpMidi.open();

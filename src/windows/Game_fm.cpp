@@ -545,7 +545,7 @@ void TfmGame::sbMSelectClick()
     if (s.Paused)
         return;
     if (!sound.SoundReady) {
-        desktop::messageBox(sound::GameSound::NoDeviceText, QStringLiteral("ZINTRA"));
+        desktop::messageBox(sound::GameSound::NoDeviceText, desktop::BoxCaption);
         return;
     }
     if (s.GameOn)

@@ -39,8 +39,7 @@ void endProgram(const QString& caption, const QString& text, bool beep)
         endHandler()(caption, text, beep);
     else
         reportError(caption + QStringLiteral(": ") + text);
-    std::fflush(nullptr);
-    std::_Exit(1);
+    exitNow(1);
 }
 
 void endProgramQuietly()
@@ -52,8 +51,13 @@ void endProgramQuietly()
         } reset;
         seams().programEnd(QString(), QString(), false);
     }
+    exitNow(0);
+}
+
+void exitNow(int code)
+{
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(code);
 }
 
 }  // namespace sys

@@ -18,6 +18,10 @@ void setProgramEndHandler(ProgramEndHandler handler);
 // that handed over to the copy already running). Tests see it through the
 // program-end seam, with an empty caption and text.
 [[noreturn]] void endProgramQuietly();
+// Ends the process at once with the exit code, its output flushed and no
+// destructor run: used where everything is written and closed already, and a
+// destructor could only wait (for the sound server, a thread).
+[[noreturn]] void exitNow(int code);
 // Whether the program is ending that way (its message shows): nothing more is
 // to be written or deleted.
 bool programEnding();
