@@ -1,7 +1,7 @@
 #include "core/codec/AnsiText.h"
 #include "core/system/Report.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -58,12 +58,21 @@ int codePageForLocale(const QLocale& locale)
     }
 }
 
-static int parseCodePage(const QString& text)
+int parseCodePage(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?:windows-|cp)?(125[0-8])$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(text.trimmed());
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    // Plain string work: a regular expression costs half a megabyte of pages
+    // for one look at one variable.
+    QString number = text.trimmed().toLower();
+    for (const QLatin1String prefix : {QLatin1String("windows-"), QLatin1String("cp")})
+        if (number.startsWith(prefix)) {
+            number = number.mid(prefix.size());
+            break;
+        }
+    const bool digits = number.size() == 4 && std::all_of(number.begin(), number.end(), [](QChar c) {
+                            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                        });
+    const int page = digits ? number.toInt() : 0;
+    return page >= 1250 && page <= 1258 ? page : 0;
 }
 
 int activeCodePage()

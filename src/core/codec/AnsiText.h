@@ -14,6 +14,10 @@ namespace codec {
 // The code page number Windows would use for this locale (1250..1258).
 int codePageForLocale(const QLocale& locale);
 
+// The code page a name gives: 1250..1258 from "1251", "cp1251" or
+// "windows-1251" (any case, spaces around); 0 for anything else.
+int parseCodePage(const QString& text);
+
 // The code page in force: ZINTRA_CODEPAGE if set and known, else the locale's
 // (an unknown ZINTRA_CODEPAGE is named on standard error with the page used).
 int activeCodePage();

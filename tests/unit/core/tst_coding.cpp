@@ -17,6 +17,8 @@ private slots:
     void writerCutsAndZeroes();
     void codePageForLocale_data();
     void codePageForLocale();
+    void codePageNames_data();
+    void codePageNames();
     void codec_data();
     void codec();
 };
@@ -151,6 +153,28 @@ void TestCoding::codec()
     QCOMPARE(codec.encode(text), bytes);
     if (!bytes.contains('?'))
         QCOMPARE(codec.decode(bytes), text);
+}
+
+// ZINTRA_CODEPAGE's forms, and what is not one of them.
+void TestCoding::codePageNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("page");
+    const std::pair<const char*, int> rows[] = {
+        {"1251", 1251},         {"cp1250", 1250},   {"CP1258", 1258}, {"windows-1252", 1252},
+        {"Windows-1257", 1257}, {" 1253 ", 1253},   {"1249", 0},      {"1259", 0},
+        {"cp 1251", 0},         {"windows1251", 0}, {"utf-8", 0},     {"", 0},
+        {"12510", 0},           {"+125", 0},        {"cp-1251", 0},   {"1251x", 0},
+    };
+    for (const auto& [text, page] : rows)
+        QTest::newRow(text[0] ? text : "(empty)") << QString::fromLatin1(text) << page;
+}
+
+void TestCoding::codePageNames()
+{
+    QFETCH(QString, text);
+    QFETCH(int, page);
+    QCOMPARE(codec::parseCodePage(text), page);
 }
 
 QTEST_GUILESS_MAIN(TestCoding)
