@@ -1,8 +1,8 @@
 // The game window's cost: a full repaint of the playfield, and game ticks (a
 // fall, or a landing with its repaint), played through the headless driver.
 
-#include "desktop/Application.h"
 #include "Driver.h"
+#include "desktop/Application.h"
 #include "windows/Game_fm.h"
 
 #include <QDir>

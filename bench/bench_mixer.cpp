@@ -2,9 +2,9 @@
 // (five effects and the music), rendered by hand with the device paused.
 // Reported as "cpu_per_audio_s"; the goal is well under 0.02 (2% of one core).
 
+#include "Content.h"
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
-#include "Content.h"
 
 #include <QFile>
 #include <QGuiApplication>

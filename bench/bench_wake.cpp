@@ -14,17 +14,17 @@
 //
 //   build/bench/bench_wake [RUNS]
 
+#include "Content.h"
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
-#include "Content.h"
 
 #include <QCoreApplication>
-#include <SDL.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <SDL.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -1,13 +1,13 @@
 #include "app/Session.h"
 
 #include "app/WorkingFolder.h"
+#include "core/Version.h"
 #include "core/codec/Archive.h"
 #include "core/content/Members.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
 #include "core/system/Report.h"
-#include "core/Version.h"
 #include "desktop/Desktop.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/MessageBox.h"
@@ -18,8 +18,8 @@
 #include "windows/Main_fm.h"
 #include "windows/Name_fm.h"
 #include "windows/New_fm.h"
-#include "windows/SavedName_fm.h"
 #include "windows/SaveLoad_fm.h"
+#include "windows/SavedName_fm.h"
 #include "windows/Table_fm.h"
 
 #include <QFont>

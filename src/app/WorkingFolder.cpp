@@ -2,8 +2,8 @@
 
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
-#include "core/system/Report.h"
 #include "core/system/ProgramEnd.h"
+#include "core/system/Report.h"
 #include "desktop/MessageBox.h"
 #include "desktop/X11.h"
 

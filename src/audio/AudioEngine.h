@@ -41,8 +41,8 @@
 #include "core/system/IoError.h"
 
 #include <QByteArray>
-#include <QString>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "audio/MediaPlayer.h"
 
 #include "audio/AudioEngine.h"
-#include "core/system/IoError.h"
 #include "audio/Seams.h"
+#include "core/system/IoError.h"
 
 namespace audio {
 

@@ -2,12 +2,15 @@
 
 #include "core/system/Report.h"
 #include "desktop/Caption.h"
+#include "desktop/Desktop.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/Form.h"
 #include "desktop/Keys.h"
 #include "desktop/X11.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,12 +18,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <algorithm>
 #include <QWindow>
-#include <unistd.h>
-#include <xcb/xcb.h>
+#include <algorithm>
 #include <optional>
+#include <unistd.h>
 #include <utility>
+#include <xcb/xcb.h>
 
 namespace desktop {
 
@@ -219,6 +222,20 @@ void Application::setDisguised(bool disguised)
             delete cover.data();
         covers_.clear();
     }
+}
+
+void Application::disguise(const QString& title, const QString& iconFile)
+{
+    setDisguised(true);
+    setTitle(title);
+    const QFileInfo info(iconFile);
+    const QString stamp = iconFile + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
+        QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (stamp != disguiseIconStamp_) {
+        disguiseIcon_ = readIconFile(iconFile);
+        disguiseIconStamp_ = stamp;
+    }
+    setIcon(disguiseIcon_.isNull() ? neutralDocumentIcon() : disguiseIcon_);
 }
 
 void Application::setIcon(const QIcon& icon)

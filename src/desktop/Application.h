@@ -38,6 +38,12 @@ public:
     // no desktop entry claims, so that shells name and picture it by its own
     // title and icon, not as the game; off, the game's own class is back.
     void setDisguised(bool disguised);
+    // The boss key's disguise put on: the class above, the title, and the
+    // icon read from the file (a plain document icon when it cannot be read or
+    // is no icon; most players have no .ico at hand). The file is read again
+    // only when another is named or it changed (its size or time of change),
+    // not at every boss key.
+    void disguise(const QString& title, const QString& iconFile);
 
     void setMainForm(Form* form);
     Form* mainForm() const { return mainForm_; }
@@ -78,6 +84,10 @@ private:
     QIcon icon_;
     QByteArray ownClass_;  // the window class while disguised; empty otherwise
     std::vector<QPointer<QWidget>> covers_;  // the plain surfaces over our windows while disguised
+    // The disguise's icon as last read, and the file, size and time of change
+    // it was read from.
+    QString disguiseIconStamp_;
+    QIcon disguiseIcon_;
     bool minimized_ = false;
     Gamepad gamepad_;
     PadScript padScript_{gamepad_};  // after the gamepad, which it drives

@@ -6,8 +6,8 @@
 #include "desktop/Widgets.h"
 
 #include <QAbstractButton>
-#include <QMouseEvent>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 

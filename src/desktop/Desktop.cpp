@@ -4,16 +4,16 @@
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 
-#include <QBuffer>
 #include <QBitmap>
+#include <QBuffer>
 #include <QDesktopServices>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QPolygonF>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QUrl>
 #include <algorithm>
 #include <pwd.h>

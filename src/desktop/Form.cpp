@@ -1,15 +1,16 @@
 #include "desktop/Form.h"
 
-#include "desktop/Seams.h"
 #include "desktop/Application.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
+#include "desktop/Seams.h"
 #include "desktop/X11.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -233,6 +234,49 @@ void Form::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if ((event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowIconChange) && captionBar_)
         captionBar_->update();
+}
+
+void Form::takeKeys()
+{
+    keys_ = std::make_unique<KeyFolder>();
+    keys_->onKeyDown = [this](int& key, TShiftState shift) { FormKeyDown(key, shift); };
+    keys_->onKeyUp = [this](int& key, TShiftState shift) { FormKeyUp(key, shift); };
+}
+
+void Form::FormKeyDown(int&, TShiftState) {}
+
+void Form::FormKeyUp(int&, TShiftState) {}
+
+bool Form::event(QEvent* event)
+{
+    if (keys_) {
+        // Keys that Qt would take for shortcuts or focus moves reach the form.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    if (keys_)
+        keys_->press(event);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void Form::keyReleaseEvent(QKeyEvent* event)
+{
+    if (keys_)
+        keys_->release(event);
+    else
+        QWidget::keyReleaseEvent(event);
 }
 
 }  // namespace desktop

@@ -5,10 +5,13 @@
 // given in pixels, an integer tag, modal showing with a nested event loop, and
 // the creation, show, activation and close events of the game's windows.
 
+#include "desktop/Keys.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QWindow;
@@ -88,8 +91,23 @@ public:
     virtual void FormShow() {}
     virtual void FormActivate() {}
     virtual void FormClose() {}
+    // The keys of a form that takes them (takeKeys), as the game codes them
+    // (Keys.h): a held key's repeats as repeated key-downs and one key-up at
+    // the end. A handler may set the key to 0 to consume it.
+    virtual void FormKeyDown(int& key, TShiftState shift);
+    virtual void FormKeyUp(int& key, TShiftState shift);
+    // The key events' translation, for drivers that deliver keys themselves;
+    // only for a form that takes keys.
+    KeyFolder& keyFolder() { return *keys_; }
 
 protected:
+    // Every key goes to FormKeyDown and FormKeyUp, before Qt could take it for
+    // a shortcut or a move of the focus (the game window, which plays on the
+    // keys). Other forms leave keys to their controls.
+    void takeKeys();
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -102,6 +120,7 @@ private:
     QString caption_;
     QEventLoop* loop_ = nullptr;
     QPointer<QAbstractButton> cancelButton_;
+    std::unique_ptr<KeyFolder> keys_;
 };
 
 // The window a dialog or message box opened now belongs to: the innermost modal

@@ -2,8 +2,8 @@
 
 #include "desktop/X11.h"
 
-#include "desktop/Seams.h"
 #include "desktop/Form.h"
+#include "desktop/Seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "desktop/Timer.h"
 
-#include "desktop/Seams.h"
 #include "desktop/EventBoundary.h"
+#include "desktop/Seams.h"
 
 namespace desktop {
 

@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
-#include <QPainter>
 #include <functional>
 #include <memory>
 

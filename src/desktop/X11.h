@@ -7,10 +7,10 @@
 // do nothing.
 
 #include <QByteArray>
-#include <optional>
-#include <utility>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+#include <utility>
 
 class QWidget;
 

@@ -7,8 +7,8 @@
 #include "windows/Pictures.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QFontDatabase>
+#include <QMouseEvent>
 #include <QPainter>
 
 TfmAbout* fmAbout = nullptr;

@@ -1,17 +1,15 @@
 #include "windows/Game_fm.h"
 
-#include "core/codec/AnsiText.h"
+#include "core/Version.h"
 #include "core/codec/Archive.h"
 #include "core/codec/Settings.h"
-#include "core/content/Layout.h"
 #include "core/content/Members.h"
 #include "core/rules/Cycle.h"
 #include "core/rules/Glass.h"
 #include "core/system/Files.h"
-#include "core/system/Report.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
-#include "core/Version.h"
+#include "core/system/Report.h"
 #include "desktop/Application.h"
 #include "desktop/Caption.h"
 #include "desktop/Desktop.h"
@@ -20,15 +18,10 @@
 #include "windows/About_fm.h"
 #include "windows/Boss_fm.h"
 #include "windows/GameOver.h"
-#include "windows/Glyphs.h"
 #include "windows/New_fm.h"
-#include "windows/Pictures.h"
 #include "windows/SaveLoad_fm.h"
 #include "windows/Table_fm.h"
 
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QPainter>
 #include <chrono>
 
 TfmGame* fmGame = nullptr;
@@ -67,45 +60,7 @@ TfmGame::TfmGame(TGameState& state, sound::GameSound& gameSound)
     sbSound = new desktop::SpeedButton(c);
     sbInit = new desktop::SpeedButton(c);
 
-    pbTitul->setToolTip(QStringLiteral("Press F1 for help"));
-    sbMSelect->setToolTip(QStringLiteral("Select music for play (F7)"));
-    sbMPlay->setToolTip(QStringLiteral("Pause/Play (F9)"));
-    pbMidi->setToolTip(QStringLiteral("Music in progress"));
-    sbNewGame->setToolTip(QStringLiteral("New game (F4)"));
-    sbPause->setToolTip(QStringLiteral("Pause game (F5)"));
-    sbTable->setToolTip(QStringLiteral("Zintra TOP 10!!! (F6)"));
-    sbSave->setToolTip(QStringLiteral("Save game (F2)"));
-    sbLoad->setToolTip(QStringLiteral("Load/Erase game (F3)"));
-    sbQuit->setToolTip(QStringLiteral("Quit (F10)"));
-    sbSound->setToolTip(QStringLiteral("Sound On/Off (F8)"));
-    sbInit->setToolTip(QStringLiteral("Reset game (F12)"));
-
-    sbNewGame->setGlyph(windows::glyphs::newGame());
-    sbPause->setGlyph(windows::glyphs::pause());
-    sbTable->setGlyph(windows::glyphs::table());
-    sbSave->setGlyph(windows::glyphs::save());
-    sbLoad->setGlyph(windows::glyphs::load());
-    sbQuit->setGlyph(windows::glyphs::quit());
-    sbSound->setGlyph(windows::glyphs::soundOff());
-    sbSound->setEnabled(false);
-    sbInit->setGlyph(windows::glyphs::reset());
-    sbMSelect->setGlyph(windows::glyphs::musicSelect());
-    sbMPlay->setGlyph(windows::glyphs::musicPlay());
-
-    pbMidi->setRange(0, 100);
-    pbMidi->setValue(0);
-    pbMidi->setTextVisible(false);
-
-    // Yellow figures on the counters' picture; a label paints no background.
-    // A palette rather than a style sheet, which would put Qt's style-sheet
-    // style (parsed rules, slower to set up and to paint) in front of the
-    // window's own.
-    for (desktop::Label* l : {lbScore, lbLines, lbLevel}) {
-        l->setAlignment(Qt::AlignCenter);
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xf7, 0xd2, 0x3e));
-        l->setPalette(palette);
-    }
+    dressControls();
 
     odMidi.title = QStringLiteral("Select file for play...");
     odMidi.filter = QStringLiteral("MIDI files (*.mid)|*.mid|All files (*.*)|*.*");
@@ -125,8 +80,7 @@ TfmGame::TfmGame(TGameState& state, sound::GameSound& gameSound)
     desktop::connectHandler(sbMSelect, &QAbstractButton::clicked, this, &TfmGame::sbMSelectClick);
     tZintra.onTimer = [this] { tZintraTimer(); };
     sound.onProgress = [this] { showProgress(); };
-    keys_.onKeyDown = [this](int& key, desktop::TShiftState shift) { FormKeyDown(key, shift); };
-    keys_.onKeyUp = [this](int& key, desktop::TShiftState shift) { FormKeyUp(key, shift); };
+    takeKeys();
 }
 
 TfmGame::~TfmGame()
@@ -200,53 +154,7 @@ void TfmGame::FormCreate()
     app->onDeactivate = [this] { AppDeactivate(); };
     // A box of the sound that comes late (the server answered after the game
     // started) pauses a running game while it is up, as every dialog does.
-    sound.aroundLateBox = [this](const std::function<void()>& showBox) {
-        const bool pause = GameState.GameOn && !GameState.Paused;
-        if (pause)
-            sbPauseClick();
-        showBox();
-        if (pause && GameState.GameOn && GameState.Paused)
-            sbPauseClick();
-    };
-}
-
-void TfmGame::layOut()
-{
-    const bool tall = outerSize().height() >= 368;
-    setFixedSize(257, tall ? 370 : 365);
-    QFont labelFont(QStringLiteral("Arial"));
-    labelFont.setPointSize(tall ? 7 : 8);
-    labelFont.setBold(true);
-    for (desktop::Label* l : {lbScore, lbLines, lbLevel})
-        l->setFont(labelFont);
-
-    pbTitul->setGeometry(QRect(QPoint(0, 0), content::member::TitleSize));
-    pbField->setGeometry(content::layout::Field);
-    sbMSelect->setGeometry(content::layout::MusicSelect);
-    sbMPlay->setGeometry(content::layout::MusicPlay);
-    pbMidi->setGeometry(content::layout::MusicProgress);
-    Bevel3->setGeometry(content::layout::ScoreBevel);
-    lbScore->setGeometry(content::layout::counterLabel(content::layout::ScoreBevel));
-    Bevel2->setGeometry(content::layout::LinesBevel);
-    lbLines->setGeometry(content::layout::counterLabel(content::layout::LinesBevel));
-    Bevel1->setGeometry(content::layout::LevelBevel);
-    lbLevel->setGeometry(content::layout::counterLabel(content::layout::LevelBevel));
-    Bevel11->setGeometry(content::layout::Preview);
-    sbNewGame->setGeometry(content::layout::NewGameButton);
-    sbPause->setGeometry(content::layout::PauseButton);
-    sbTable->setGeometry(content::layout::TableButton);
-    sbSave->setGeometry(content::layout::SaveButton);
-    sbLoad->setGeometry(content::layout::LoadButton);
-    sbQuit->setGeometry(content::layout::QuitButton);
-    sbSound->setGeometry(content::layout::SoundButton);
-    sbInit->setGeometry(content::layout::ResetButton);
-    pbTitul->lower();
-}
-
-void TfmGame::loadPictures()
-{
-    windows::pictures::loadAll();
-    pbTitul->invalidate();
+    sound.aroundLateBox = [this](const std::function<void()>& showBox) { whilePaused(showBox); };
 }
 
 // ---------------------------------------------------------------- closing
@@ -285,24 +193,6 @@ void TfmGame::FormClose()
         codec::settings::write(codec::settings::fromGame(top(), left(), sound.EffectsOn, sound.MusicOn,
                                                          fmBoss ? fmBoss->options() : storedBoss_));
     });
-}
-
-// ---------------------------------------------------------------- glass and figures
-
-void TfmGame::FDraw()
-{
-    desktop::PaintBox::Batch batch(pbField);
-    ::FDraw(GameState, cellDrawn());
-}
-
-CellCallback TfmGame::cellDrawn()
-{
-    return [this](int c, int r) { DrawRect(FieldOriginX + CellSize * c, FieldOriginY + CellSize * r); };
-}
-
-CellCallback TfmGame::cellErased()
-{
-    return [this](int c, int r) { EraseRect(FieldOriginX + CellSize * c, FieldOriginY + CellSize * r); };
 }
 
 // ---------------------------------------------------------------- game cycle
@@ -404,6 +294,16 @@ void TfmGame::sbPauseClick()
     }
 }
 
+void TfmGame::whilePaused(const std::function<void()>& step)
+{
+    const bool pause = GameState.GameOn && !GameState.Paused;
+    if (pause)
+        sbPauseClick();
+    step();
+    if (pause && GameState.GameOn && GameState.Paused)
+        sbPauseClick();
+}
+
 void TfmGame::tZintraTimer()
 {
     auto& s = GameState;
@@ -442,20 +342,14 @@ void TfmGame::showTable(int enteredRow)
 {
     if (GameState.Paused)
         return;
-    if (GameState.GameOn)
-        sbPauseClick();
-    fmTable->showEntered(enteredRow);
-    if (GameState.GameOn)
-        sbPauseClick();
+    whilePaused([&] { fmTable->showEntered(enteredRow); });
 }
 
 void TfmGame::sbSaveClick()
 {
     if (GameState.Paused || !GameState.GameOn)
         return;
-    sbPauseClick();
-    fmLoadSave->saveInto(fmNew->options(), tZintra.interval());
-    sbPauseClick();
+    whilePaused([&] { fmLoadSave->saveInto(fmNew->options(), tZintra.interval()); });
 }
 
 void TfmGame::sbLoadClick()
@@ -476,12 +370,7 @@ void TfmGame::sbLoadClick()
 
 void TfmGame::pbTitulClick()
 {
-    const bool paused = GameState.GameOn && !GameState.Paused;
-    if (paused)
-        sbPauseClick();
-    fmAbout->showModal();
-    if (paused)
-        sbPauseClick();
+    whilePaused([] { fmAbout->showModal(); });
 }
 
 void TfmGame::sbQuitClick()
@@ -500,22 +389,7 @@ void TfmGame::AppMinimize()
     const TBossOptions boss = fmBoss->options();
     if (!boss.BossEnabled)
         return;
-    auto* app = desktop::Application::instance();
-    app->setDisguised(true);
-    app->setTitle(boss.BossTitle);
-    // A file that cannot be read or is not an icon (most players have no
-    // .ico at hand) gives a plain document icon, never the game's own.
-    // Read again only when another file is chosen or the file changed (its
-    // size or time of change), not at every boss key.
-    const QString file = boss.BossIconFile;
-    const QFileInfo info(file);
-    const QString stamp = file + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
-        QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (stamp != disguiseIconStamp_) {
-        disguiseIcon_ = desktop::readIconFile(file);
-        disguiseIconStamp_ = stamp;
-    }
-    app->setIcon(disguiseIcon_.isNull() ? desktop::neutralDocumentIcon() : disguiseIcon_);
+    desktop::Application::instance()->disguise(boss.BossTitle, boss.BossIconFile);
 }
 
 void TfmGame::AppRestore()
@@ -577,117 +451,7 @@ void TfmGame::TestTable()
     showTable(*row);
 }
 
-// ---------------------------------------------------------------- drawing
-
-void TfmGame::DrawRect(int x, int y)
-{
-    DrawRect(x, y, GameState.FigColor);
-}
-
-void TfmGame::DrawRect(int x, int y, int colour)
-{
-    const QImage& picture = CellPictures[size_t(colour >= 1 && colour <= PlainColour ? colour : PlainColour)];
-    pbField->draw([&](QPainter& p) { p.drawImage(x, y, picture); });
-}
-
-void TfmGame::EraseRect(int x, int y)
-{
-    pbField->draw([&](QPainter& p) { p.drawImage(x, y, CellPictures[0]); });
-}
-
-void TfmGame::pbFieldPaint()
-{
-    auto& s = GameState;
-    if (!s.GameOn) {
-        pbField->hide();
-        return;
-    }
-    if (s.Paused) {
-        pbField->draw([](QPainter& p) { p.drawImage(0, 0, CellPictures[PausePicture]); });
-        return;
-    }
-    drawGlass();
-}
-
-void TfmGame::drawGlass()
-{
-    const auto& s = GameState;
-    pbField->show();
-    desktop::PaintBox::Batch batch(pbField);
-    // Above the cells the title picture shows through, also where the pause
-    // picture covered it before.
-    pbField->draw([&](QPainter& p) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(0, 0, pbField->width(), FieldOriginY, Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    });
-    for (int r = 0; r < GlassRows; ++r)
-        for (int c = 0; c < GlassColumns; ++c) {
-            const int x = FieldOriginX + CellSize * c;
-            const int y = FieldOriginY + CellSize * r;
-            if (s.cell(c, r) != 0)
-                DrawRect(x, y, s.cell(c, r));
-            else
-                EraseRect(x, y);
-        }
-}
-
-void TfmGame::pbTitulPaint()
-{
-    pbTitul->draw([](QPainter& p) { p.drawImage(0, 0, TitlePicture); });
-}
-
-void TfmGame::ShowNext()
-{
-    if (!fmNew->options().ShowNextFigure) {
-        for (auto* b : sbNext)
-            b->setFlat(true);
-        return;
-    }
-    const auto& s = GameState;
-    const int figure = std::clamp<int>(s.NextFig, 0, 6);
-    const PreviewOffset o = PreviewOffsets[size_t(figure)];
-    for (int k = 0; k < 4; ++k) {
-        const TFigCell cell = FigureTable[size_t(figure)][0][size_t(k)];
-        sbNext[size_t(k)]->move(Bevel11->x() + 2 + o.x + cell.dx * PreviewCell,
-                                Bevel11->y() + 3 + o.y + cell.dy * PreviewCell);
-        sbNext[size_t(k)]->setFlat(false);
-        sbNext[size_t(k)]->raise();
-    }
-}
-
-void TfmGame::ShowNumbers()
-{
-    lbScore->setCaption(QString::number(GameState.Score));
-    lbLines->setCaption(QString::number(GameState.Lines));
-    lbLevel->setCaption(QString::number(GameState.Level));
-}
-
 // ---------------------------------------------------------------- keyboard
-
-bool TfmGame::event(QEvent* e)
-{
-    // Keys that Qt would take for shortcuts or focus moves reach the game.
-    if (e->type() == QEvent::ShortcutOverride) {
-        e->accept();
-        return true;
-    }
-    if (e->type() == QEvent::KeyPress) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
-    return desktop::Form::event(e);
-}
-
-void TfmGame::keyPressEvent(QKeyEvent* event)
-{
-    keys_.press(event);
-}
-
-void TfmGame::keyReleaseEvent(QKeyEvent* event)
-{
-    keys_.release(event);
-}
 
 void TfmGame::fastDrop()
 {

@@ -71,8 +71,8 @@ public:
     void ShowNumbers();
 
     // Keyboard.
-    void FormKeyDown(int& key, desktop::TShiftState shift);
-    void FormKeyUp(int& key, desktop::TShiftState shift);
+    void FormKeyDown(int& key, desktop::TShiftState shift) override;
+    void FormKeyUp(int& key, desktop::TShiftState shift) override;
 
     // Music.
     void sbMPlayClick();
@@ -82,9 +82,6 @@ public:
     // first two figures) were injected for a reproducible game.
     void injectSeed(std::uint32_t seed) { injectedSeed_ = seed; }
     void injectFirstFigures(int current, int next) { injectedFigures_ = {current, next}; }
-
-    // The key events' translation, for drivers that deliver keys themselves.
-    desktop::KeyFolder& keyFolder() { return keys_; }
 
     // Components.
     desktop::PaintBox* pbTitul;
@@ -111,12 +108,13 @@ public:
     desktop::Timer tZintra;
     desktop::OpenDialog odMidi;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    // Runs a modal step (a dialog, a box) with a running game paused, and
+    // resumes the game after it unless the step ended it. The load, a new
+    // game's dialog and a music choice pause in their own ways.
+    void whilePaused(const std::function<void()>& step);
+    // The controls' tool tips, glyphs and colours.
+    void dressControls();
     void layOut();
     void loadPictures();
     void showProgress();
@@ -130,27 +128,19 @@ private:
     CellCallback cellDrawn();
     CellCallback cellErased();
 
-    // Where the playfield's cells and the preview's squares go.
+    // Where the preview's squares go.
     struct PreviewOffset {
         std::int8_t x = 0;
         std::int8_t y = 0;
     };
-    int CellSize = content::layout::CellSize;
-    int FieldOriginX = content::layout::FieldOriginX;
-    int FieldOriginY = content::layout::FieldOriginY;
     int PreviewCell = 15;
     std::array<PreviewOffset, FigureCount> PreviewOffsets{};
 
-    desktop::KeyFolder keys_;
     RandomEngine random_;
     std::optional<std::uint32_t> injectedSeed_;
     std::optional<std::pair<int, int>> injectedFigures_;
     TBossOptions storedBoss_;
     bool closing_ = false;
-    // The disguise icon as last read, and the file, size and time of change it
-    // was read from.
-    QString disguiseIconStamp_;
-    QIcon disguiseIcon_;
 };
 
 extern TfmGame* fmGame;

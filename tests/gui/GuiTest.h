@@ -3,9 +3,9 @@
 // Shared set-up of the widget tests: the program's application object, and a
 // working folder that holds a copy of the built zintra.dat.
 
+#include "Fixtures.h"
 #include "core/Version.h"
 #include "desktop/Application.h"
-#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // Answers the program's modal windows, message boxes and file dialogs in tests,
 // without sleeps: each answer runs from inside the window's own event loop.
 
-#include "desktop/Seams.h"
 #include "desktop/FileDialog.h"
 #include "desktop/Form.h"
 #include "desktop/MessageBox.h"
+#include "desktop/Seams.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,14 +3,14 @@
 
 #include "GuiTest.h"
 
+#include "Driver.h"
+#include "FileLimit.h"
 #include "audio/MediaPlayer.h"
+#include "audio/Seams.h"
 #include "core/codec/Archive.h"
 #include "core/codec/Settings.h"
 #include "core/system/Files.h"
-#include "audio/Seams.h"
 #include "core/system/Seams.h"
-#include "Driver.h"
-#include "FileLimit.h"
 #include "windows/Game_fm.h"
 
 class TestClose : public QObject {

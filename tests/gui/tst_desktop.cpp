@@ -2,11 +2,11 @@
 
 #include "GuiTest.h"
 
-#include "desktop/Desktop.h"
 #include "ModalHelper.h"
+#include "desktop/Desktop.h"
 
-#include "core/codec/Archive.h"
 #include "Driver.h"
+#include "core/codec/Archive.h"
 #include "windows/About_fm.h"
 #include "windows/Boss_fm.h"
 #include "windows/Game_fm.h"

@@ -6,17 +6,17 @@
 
 #include "core/system/CurrentDir.h"
 #include "core/system/IoError.h"
-#include "desktop/MessageBox.h"
-#include "desktop/Seams.h"
 #include "desktop/Caption.h"
 #include "desktop/EventBoundary.h"
 #include "desktop/Keys.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Seams.h"
 #include "desktop/Timer.h"
 #include "desktop/Widgets.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 
 #include "GuiTest.h"
 
+#include "DriverScript.h"
 #include "core/codec/Top10.h"
 #include "core/rules/Glass.h"
-#include "DriverScript.h"
 #include "desktop/Seams.h"
 #include "windows/About_fm.h"
 #include "windows/Boss_fm.h"

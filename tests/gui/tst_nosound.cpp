@@ -4,9 +4,9 @@
 
 #include "GuiTest.h"
 
-#include "desktop/Seams.h"
-#include "desktop/MessageBox.h"
 #include "Driver.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Seams.h"
 #include "windows/Game_fm.h"
 
 class TestNoSound : public QObject {

@@ -4,16 +4,16 @@
 #include "GuiTest.h"
 #include "ModalHelper.h"
 
-#include "core/codec/SavedGame.h"
 #include "Driver.h"
 #include "DriverScript.h"
 #include "FileLimit.h"
 #include "GameFixtures.h"
+#include "core/codec/SavedGame.h"
 #include "windows/Game_fm.h"
 #include "windows/New_fm.h"
 #include "windows/Pictures.h"
-#include "windows/SavedName_fm.h"
 #include "windows/SaveLoad_fm.h"
+#include "windows/SavedName_fm.h"
 
 #include <climits>
 

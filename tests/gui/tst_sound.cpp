@@ -6,8 +6,8 @@
 #include "Fixtures.h"
 #include "GuiTest.h"
 
-#include "audio/Seams.h"
 #include "DriverScript.h"
+#include "audio/Seams.h"
 #include "windows/Game_fm.h"
 
 namespace {

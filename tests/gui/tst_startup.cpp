@@ -2,20 +2,20 @@
 // folder (through the headless driver): the settings file, the working files,
 // and the missing, damaged and short files that start-up meets.
 
-#include "GuiTest.h"
 #include "Fixtures.h"
+#include "GuiTest.h"
 
 #include "core/codec/Settings.h"
 
 #include <QGuiApplication>
 #include <QLockFile>
-#include <QSysInfo>
-#include <sys/stat.h>
 #include <QProcess>
-#include <sys/resource.h>
 #include <QScreen>
+#include <QSysInfo>
 #include <climits>
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Content.h"
 
+#include "core/Version.h"
 #include "core/content/Layout.h"
 #include "core/content/Members.h"
 #include "core/rules/Glass.h"
-#include "core/Version.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -13,8 +13,8 @@
 #include "windows/Game_fm.h"
 #include "windows/Name_fm.h"
 #include "windows/New_fm.h"
-#include "windows/SavedName_fm.h"
 #include "windows/SaveLoad_fm.h"
+#include "windows/SavedName_fm.h"
 #include "windows/Table_fm.h"
 
 #include <QCoreApplication>

@@ -18,6 +18,11 @@ constexpr int FieldOriginX = 0;
 constexpr int FieldOriginY = 1;
 static_assert(FieldOriginX + GlassColumns * CellSize == Field.width());
 static_assert(FieldOriginY + GlassRows * CellSize == Field.height());
+// The top left corner of the glass's cell in a column and row, in the playfield.
+constexpr QPoint cellOrigin(int column, int row)
+{
+    return {FieldOriginX + CellSize * column, FieldOriginY + CellSize * row};
+}
 static_assert(content::member::PauseSize == Field.size());
 
 // The music's controls on the strip above the playfield.

@@ -4,8 +4,8 @@
 // pictures: what the game extracts and what the content generator must make.
 // Both sides read this one list.
 
-#include <QString>
 #include <QSize>
+#include <QString>
 
 namespace content::member {
 

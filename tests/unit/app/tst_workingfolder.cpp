@@ -3,14 +3,14 @@
 // in the locale's encoding. The game works by names relative to its folder, so
 // the folder's own name never has to survive a trip through text.
 
+#include "CaughtStderr.h"
+#include "Fixtures.h"
 #include "app/PlayerFolder.h"
 #include "app/WorkingFolder.h"
 #include "core/codec/Settings.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
-#include "CaughtStderr.h"
-#include "Fixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

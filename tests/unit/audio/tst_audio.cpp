@@ -2,22 +2,22 @@
 // rendered through the mixer into a file, which must hold the effect, a pause,
 // and then the music.
 
+#include "Content.h"
+#include "Fixtures.h"
 #include "audio/AudioEngine.h"
 #include "audio/MediaPlayer.h"
 #include "audio/Seams.h"
 #include "audio/Voices.h"
 #include "core/system/IoError.h"
-#include "Content.h"
-#include "Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <optional>
-#include <cmath>
 #include <sys/stat.h>
 
 class TestAudio : public QObject {

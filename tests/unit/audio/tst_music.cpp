@@ -11,12 +11,12 @@
 // matter at the first tick, and real pieces that no one here wrote
 // (tests/fixtures/music, with their licence).
 
+#include "Content.h"
+#include "Fixtures.h"
 #include "audio/AudioEngine.h"
 #include "audio/MidiVoice.h"
 #include "audio/Voices.h"
 #include "core/codec/MidiFile.h"
-#include "Content.h"
-#include "Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

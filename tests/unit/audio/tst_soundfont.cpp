@@ -3,9 +3,9 @@
 // and the game's own music rendered with the whole General MIDI font and with
 // its cut, which must give the same samples.
 
+#include "Content.h"
 #include "audio/AudioEngine.h"
 #include "audio/MidiVoice.h"
-#include "Content.h"
 #include "core/codec/MidiFile.h"
 #include "core/codec/SoundFont.h"
 

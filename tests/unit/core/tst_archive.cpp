@@ -1,11 +1,11 @@
 // The data archive reader, on archives written byte by byte in the test from the
 // documented layout (never by our own packer).
 
+#include "Fixtures.h"
 #include "core/codec/Archive.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
 #include "core/system/Seams.h"
-#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>

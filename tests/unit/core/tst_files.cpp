@@ -1,10 +1,10 @@
+#include "FileLimit.h"
+#include "Fixtures.h"
 #include "core/codec/Archive.h"
 #include "core/system/CurrentDir.h"
 #include "core/system/Files.h"
 #include "core/system/IoError.h"
 #include "core/system/Seams.h"
-#include "FileLimit.h"
-#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The first look at a disguise icon file: directories written by hand from the
 // icon layout, with PNG and bitmap pictures whose headers declare their size.
 
-#include "core/codec/IconFile.h"
 #include "Fixtures.h"
+#include "core/codec/IconFile.h"
 
 #include <QTest>
 

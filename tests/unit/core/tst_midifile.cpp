@@ -1,8 +1,8 @@
 // Our reading of MIDI files: lengths through tempo maps, running status, SMPTE
 // time, and files that are cut or are not MIDI at all.
 
-#include "core/codec/MidiFile.h"
 #include "Fixtures.h"
+#include "core/codec/MidiFile.h"
 
 #include <QTest>
 

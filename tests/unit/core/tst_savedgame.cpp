@@ -1,12 +1,12 @@
 // A running game into its saved-game record and back, and the checks a slot
 // file passes before it is resumed: all without a window.
 
-#include "core/codec/SavedGame.h"
-#include "core/rules/Glass.h"
-#include "core/system/IoError.h"
 #include "FileLimit.h"
 #include "Fixtures.h"
 #include "GameFixtures.h"
+#include "core/codec/SavedGame.h"
+#include "core/rules/Glass.h"
+#include "core/system/IoError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The settings record and the saved-game record against fixtures written byte by
 // byte from their documented layouts.
 
+#include "Fixtures.h"
 #include "core/codec/SavedGame.h"
 #include "core/codec/Settings.h"
 #include "core/system/IoError.h"
-#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>

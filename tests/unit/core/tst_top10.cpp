@@ -1,8 +1,8 @@
 // The TOP10 rows against fixtures written byte by byte from the documented
 // layout, and the insertion, clearing and merging rules as tables of cases.
 
-#include "core/codec/Top10.h"
 #include "Fixtures.h"
+#include "core/codec/Top10.h"
 
 #include <QTest>
 

@@ -5,9 +5,9 @@
 // (two SDL devices) at once, a script's commands, and a script read from a
 // named pipe. What each control stands for is PadKeys' table (tst_padkeys).
 
+#include "CaughtStderr.h"
 #include "desktop/Gamepad.h"
 #include "desktop/PadScript.h"
-#include "CaughtStderr.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <fcntl.h>
 #include <sys/stat.h>

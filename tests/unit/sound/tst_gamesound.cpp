@@ -2,11 +2,11 @@
 // the game, observed through the players' seam on SDL's dummy device.
 
 #include "Content.h"
-#include "core/rules/MusicProgress.h"
-#include "audio/Seams.h"
-#include "desktop/Seams.h"
-#include "desktop/MessageBox.h"
 #include "Fixtures.h"
+#include "audio/Seams.h"
+#include "core/rules/MusicProgress.h"
+#include "desktop/MessageBox.h"
+#include "desktop/Seams.h"
 #include "sound/GameSound.h"
 
 #include <QFile>
