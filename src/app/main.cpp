@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // The windows, the sound and the display need a few dozen open files; with
 // fewer the libraries below abort without a word. The soft limit is raised as
@@ -64,6 +67,12 @@ static bool enoughAddressSpace()
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // The UI thread keeps the main heap, and the other threads (the sound's,
+    // the background jobs, Qt's and SDL's) share one more instead of taking
+    // one each: about 1.2 MiB less resident at start. Set before any thread.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     // A file size limit (ulimit -f) makes a write past it fail with "File too
     // large", which the game reports; the signal would kill it instead,
     // leaving a working file cut short.
