@@ -7,6 +7,7 @@
 #include "core/system/Report.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
@@ -53,6 +54,14 @@ AudioEngine::~AudioEngine()
     closeDevice();
 }
 
+// The device's state belongs to the UI thread (see the header): a call from
+// another thread is a fault, stopped in builds with assertions. A tool
+// without an application runs on its one thread.
+static void assertUiThread()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
 void AudioEngine::inBackground(std::function<void()> job)
 {
     jobs_.post(std::move(job));
@@ -60,6 +69,7 @@ void AudioEngine::inBackground(std::function<void()> job)
 
 void AudioEngine::closeDevice()
 {
+    assertUiThread();
     if (watch_)
         watch_->stop();
     if (state_ == State::Opening) {
@@ -208,6 +218,7 @@ int AudioEngine::openDeviceCount()
 
 void AudioEngine::openEarly()
 {
+    assertUiThread();
     if (state_ == State::Closed)
         startOpening();
 }
@@ -327,6 +338,7 @@ void AudioEngine::awaitAnswerWithoutEventLoop()
 
 void AudioEngine::ensureOpen()
 {
+    assertUiThread();
     switch (state_) {
     case State::Open:
         return;
@@ -346,6 +358,7 @@ void AudioEngine::ensureOpen()
 
 void AudioEngine::wake()
 {
+    assertUiThread();
     if (state_ == State::IdleClosed || state_ == State::Lost)
         startOpening();
     else if (state_ == State::Opening)
@@ -454,6 +467,7 @@ AudioEngine::Lock::~Lock()
 
 std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 {
+    assertUiThread();
     ensureOpen();
     std::shared_ptr<Voice> voice = makeVoice(fileName);
     Lock lock;
@@ -463,6 +477,7 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 
 void AudioEngine::setDevicePaused(bool paused)
 {
+    assertUiThread();
     paused_ = paused;
     if (device_)
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
@@ -470,6 +485,7 @@ void AudioEngine::setDevicePaused(bool paused)
 
 void AudioEngine::closeVoice(const std::shared_ptr<Voice>& voice)
 {
+    assertUiThread();
     Lock lock;
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
