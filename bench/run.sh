@@ -5,7 +5,8 @@
 # (so the music really plays): PipeWire (with wireplumber and pipewire-pulse,
 # the game on SDL's own PipeWire backend, as it chooses there) and PulseAudio.
 # The CPU at rest is measured with the music on and with it off (F9), the
-# game's and the server's, and with the music off and a virtual controller
+# game's and the server's, and the game's own wake-ups (its threads' context
+# switches); and with the music off and a virtual controller
 # connected; whether the music reaches the sink (its loudness
 # there, with the music on and off); the server's spread over the runs and its
 # wake-ups a second, beside a plain stream of the same latency. Then how soon
@@ -52,15 +53,18 @@ server_ticks() {
 }
 # Context switches of the sound server's processes, every thread counted: each
 # is a wake-up of the server.
-server_switches() {
+# switches PID...: context switches of the processes, every thread counted:
+# each is a wake-up.
+switches() {
   local sum=0 p f
-  for p in "${SERVER_PIDS[@]}"; do
+  for p in "$@"; do
     for f in /proc/"$p"/task/*/status; do
       sum=$(( sum + $(awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0) ))
     done
   done
   echo $sum
 }
+server_switches() { switches "${SERVER_PIDS[@]}"; }
 median() { sort -n | awk '{a[NR]=$1} END{print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # Polls for the window every 10 ms (the tests' wait_for polls every 50 ms, too
@@ -76,7 +80,7 @@ wait_window() {
 # measure PROGRAM TITLE [KEY]: one run, KEY pressed once the window is up
 # (F9: music off); with BENCH_PAD=1 a virtual controller is connected then
 # (through ZINTRA_PAD_FIFO). Prints "start_ms rss_kib cpu_pct server_pct
-# quit_ms server_wakeups_per_s"
+# quit_ms server_wakeups_per_s wakeups_per_s"
 measure() {
   local program=$1 title=$2 key=${3:-} t0 t1 pid win before after pbefore pafter
   rm -f pad; mkfifo pad
@@ -94,10 +98,10 @@ measure() {
   sleep 3
   local rss
   rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
-  local sbefore safter
-  before=$(cpu_ticks $pid); pbefore=$(server_ticks); sbefore=$(server_switches)
+  local sbefore safter wbefore wafter
+  before=$(cpu_ticks $pid); pbefore=$(server_ticks); sbefore=$(server_switches); wbefore=$(switches $pid)
   sleep 10
-  after=$(cpu_ticks $pid); pafter=$(server_ticks); safter=$(server_switches)
+  after=$(cpu_ticks $pid); pafter=$(server_ticks); safter=$(server_switches); wafter=$(switches $pid)
   local q0 q1
   xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   q0=${EPOCHREALTIME/./}
@@ -107,7 +111,8 @@ measure() {
   q1=${EPOCHREALTIME/./}
   wait $pid 2>/dev/null || true
   echo "$(( (t1 - t0) / 1000 )) $rss $(awk "BEGIN{print ($after-$before)*100/$ticks/10}") \
-$(awk "BEGIN{print ($pafter-$pbefore)*100/$ticks/10}") $(( (q1 - q0) / 1000 )) $(( (safter - sbefore) / 10 ))"
+$(awk "BEGIN{print ($pafter-$pbefore)*100/$ticks/10}") $(( (q1 - q0) / 1000 )) $(( (safter - sbefore) / 10 )) \
+$(( (wafter - wbefore) / 10 ))"
 }
 
 # measure_plain_stream: a plain stream of silence with the game's latency (its
@@ -183,6 +188,14 @@ rm -f zintra.zin
 
 : >results.txt
 column_median() { awk -v c="$1" '{print $c}' "$2" | median; }
+# spread NAME COLUMN UNIT: the lowest, median and highest of the runs, the
+# game's beside the bare window's.
+spread() {
+  local name=$1 c=$2 unit=$3 g b
+  g="$(awk -v c="$c" '{print $c}' game.txt | sort -n | head -n 1)/$(column_median "$c" game.txt)/$(awk -v c="$c" '{print $c}' game.txt | sort -n | tail -n 1)"
+  b="$(awk -v c="$c" '{print $c}' bare.txt | sort -n | head -n 1)/$(column_median "$c" bare.txt)/$(awk -v c="$c" '{print $c}' bare.txt | sort -n | tail -n 1)"
+  printf '%-38s %10s %s %10s %s\n' "$name" "$g" "$unit" "$b" "$unit"
+}
 row() {
   local name=$1 c=$2 unit=$3 g b
   g=$(column_median "$c" game.txt); b=$(column_median "$c" bare.txt)
@@ -218,7 +231,11 @@ bench() {
     echo "== $server (median of $RUNS runs)"
     printf '%-38s %12s %12s %8s\n' "" "game" "bare Qt" "ratio"
     row "start -> main window mapped" 1 ms
+    spread "  lowest/median/highest" 1 ms
     row "memory (RSS), music playing" 2 KiB
+    spread "  lowest/median/highest" 2 KiB
+    row "wake-ups at rest, music playing" 7 /s
+    spread "  lowest/median/highest" 7 /s
     row "CPU at rest, music playing" 3 %
     row "  + the sound server" 4 %
     # A run costing the server many times the median stands out here.
@@ -232,6 +249,8 @@ bench() {
     printf '%-38s %10s %s %10s %s\n' "  + the sound server" "$(column_median 4 quiet.txt)" % \
       "$(column_median 4 bare.txt)" %
     printf '%-38s %10s %s\n' "  the server's wake-ups" "$(column_median 6 quiet.txt)" /s
+    printf '%-38s %10s %s %10s %s\n' "  the game's wake-ups" "$(column_median 7 quiet.txt)" /s \
+      "$(column_median 7 bare.txt)" /s
     printf '%-38s %10s %s\n' "  a controller connected: the game" "$(column_median 3 pad.txt)" %
     printf '%-38s %10s %s\n' "    start -> main window mapped" "$(column_median 1 pad.txt)" ms
     row "quit (F10 -> process gone)" 5 ms
