@@ -206,7 +206,8 @@ elif command -v plasmashell >/dev/null && command -v kwin_x11 >/dev/null; then
     sleep 2
     task; shot kde-question
     xdotool key Escape; sleep 1
-    xdotool windowactivate --sync "$TABLE" key Escape; sleep 1
+    xdotool mousemove $((tx + 3 + 68)) $((ty + 27 + 234)) click 1  # Ok (the table takes no Escape)
+    sleep 1
     restart_disguised
     task; shot kde-disguised-tooltip
     quit_game
