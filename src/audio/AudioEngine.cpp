@@ -291,6 +291,7 @@ std::optional<QString> AudioEngine::takeAnswer()
         reopenFailed_ = false;
         lastSoundMs_ = sys::monotonicMs();
         lastCallbackMs_ = sys::monotonicMs();
+        quietWatches_ = 0;
         closeAsked_ = false;
         SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
         startWatching();
@@ -379,7 +380,7 @@ void AudioEngine::startWatching()
         return;  // a tool without an event loop
     if (!watch_) {
         watch_ = new QTimer(QCoreApplication::instance());
-        watch_->setInterval(500);
+        watch_->setInterval(WatchIntervalMs);
         // Nothing the watch does throws, so it needs no event boundary.
         watch_->callOnTimeout([this] { watchDevice(); });
     }
@@ -390,10 +391,20 @@ void AudioEngine::startWatching()
 void AudioEngine::watchDevice()
 {
     // Two seconds without a call of the callback are twenty periods and more.
-    constexpr std::int64_t SilentCallbackMs = 2000;
+    // They are counted on the watch's own ticks, each of which saw no new
+    // call: a callback that is still running (slow on a busy machine), or
+    // one that waited while the UI thread held the device's lock and could
+    // not tick, is no lost device.
+    constexpr int QuietWatchesLost = 2000 / WatchIntervalMs;
+    const std::int64_t called = lastCallbackMs_;
+    if (state_ != State::Open || paused_ || inCallback_ || called != watchedCallbackMs_)
+        quietWatches_ = 0;
+    else
+        ++quietWatches_;
+    watchedCallbackMs_ = called;
     if (state_ == State::Open &&
-        (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED ||
-         (!paused_ && sys::monotonicMs() - lastCallbackMs_ > SilentCallbackMs))) {
+        (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || quietWatches_ >= QuietWatchesLost)) {
+        quietWatches_ = 0;
         // The sound server went away (killed, restarted) or stopped
         // answering: SDL runs the device on as silence but will never play it
         // again. It is closed, and SDL's audio with it, so that the next open
@@ -507,9 +518,12 @@ bool AudioEngine::anySounding() const
 void AudioEngine::callback(void* self, std::uint8_t* stream, int bytes)
 {
     auto* engine = static_cast<AudioEngine*>(self);
+    engine->inCallback_ = true;
     engine->lastCallbackMs_ = sys::monotonicMs();
     engine->render(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * OutputChannels));
     const std::int64_t now = sys::monotonicMs();
+    engine->lastCallbackMs_ = now;
+    engine->inCallback_ = false;
     if (engine->anySounding() || engine->lastSoundMs_ == 0) {
         engine->lastSoundMs_ = now;
         return;

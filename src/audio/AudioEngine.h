@@ -32,8 +32,9 @@
 //   them so) until the UI thread takes it, so its callback does not run.
 // - each voice's own state: see Voice (audio thread under the lock; UI thread
 //   under Lock; its background preparation through its own atomics).
-// - lastSoundMs_, closeAsked_, lastCallbackMs_: atomics, written by the
-//   audio thread, and reset by the UI thread when it takes a device.
+// - lastSoundMs_, closeAsked_, lastCallbackMs_, inCallback_: atomics,
+//   written by the audio thread, and reset by the UI thread when it takes a
+//   device. watchedCallbackMs_, quietWatches_: the UI thread only.
 // - jobs_: BackgroundJobs, any thread may post.
 
 #include "audio/BackgroundJobs.h"
@@ -158,6 +159,7 @@ private:
     void closeIfIdle();
     void watchDevice();
     void startWatching();
+    static constexpr int WatchIntervalMs = 500;
     // Whether any voice sounds (see Voice::sounding); under the lock or on
     // the audio thread.
     bool anySounding() const;
@@ -183,9 +185,15 @@ private:
     // thread to close the device.
     std::atomic<std::int64_t> lastSoundMs_{0};
     std::atomic<bool> closeAsked_{false};
-    // When the audio thread last ran the callback: a device whose server went
-    // away may simply stop being called.
+    // When the audio thread last began or ended the callback, and whether it
+    // is in it now: a device whose server went away may simply stop being
+    // called.
     std::atomic<std::int64_t> lastCallbackMs_{0};
+    std::atomic<bool> inCallback_{false};
+    // The UI thread's watch: the callback time it saw last, and how many of
+    // its ticks in a row saw no callback since.
+    std::int64_t watchedCallbackMs_ = 0;
+    int quietWatches_ = 0;
     std::vector<std::shared_ptr<Voice>> voices_;
     // Last, so that it stops first: its jobs work on the voices.
     BackgroundJobs jobs_;
