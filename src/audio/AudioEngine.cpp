@@ -3,6 +3,7 @@
 #include "audio/Seams.h"
 #include "audio/Voices.h"
 #include "core/system/Clock.h"
+#include "core/system/Guarded.h"
 #include "core/system/IoError.h"
 #include "core/system/Report.h"
 
@@ -12,11 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -26,7 +24,7 @@ namespace audio {
 
 // The SDL devices open now: one at the most.
 static std::atomic<int> devicesOpen{0};
-// Closes handed to the opening thread and not yet done.
+// Closes handed to the device thread and not yet done.
 static std::atomic<int> closingAway{0};
 
 AudioEngine& AudioEngine::instance()
@@ -35,16 +33,19 @@ AudioEngine& AudioEngine::instance()
     return engine;
 }
 
-// One open in flight: its answer, handed from the opening thread to the UI
+// One open in flight: its answer, handed from the device thread to the UI
 // thread.
 struct AudioEngine::PendingOpen {
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    bool told = false;  // its missed deadline was told: its failure is not told again
-    std::uint32_t device = 0;
-    QString error;
+    explicit PendingOpen(int number) : open(number) {}
+    const int open;  // its number, as the device's life counts them
+    sys::Mutex mutex;
+    std::condition_variable_any answered;
+    bool done GUARDED_BY(mutex) = false;
+    std::uint32_t device GUARDED_BY(mutex) = 0;
+    QString error GUARDED_BY(mutex);
 };
+
+AudioEngine::AudioEngine() : life_(actions()) {}
 
 AudioEngine::~AudioEngine()
 {
@@ -70,35 +71,7 @@ void AudioEngine::inBackground(std::function<void()> job)
 void AudioEngine::closeDevice()
 {
     assertUiThread();
-    if (watch_)
-        watch_->stop();
-    if (state_ == State::Opening) {
-        // Still waiting for the server: the device is closed when it answers.
-        // Nothing of SDL's is touched meanwhile, as the opening thread is in
-        // it.
-        closeWhenAnswered_ = true;
-        return;
-    }
-    // SDL's audio is not closed from two threads at once: a close handed to
-    // the opening thread is let finish first (for a while: one that a
-    // stopped server holds is left to it, and SDL's audio with it).
-    for (int waited = 0; closingAway > 0; waited += 5) {
-        if (waited >= 3000) {
-            state_ = State::Closed;
-            heldForReopen_ = false;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (state_ == State::Open) {
-        SDL_CloseAudioDevice(device_);
-        --devicesOpen;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device_ = 0;
-    }
-    if (std::exchange(heldForReopen_, false))
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    state_ = State::Closed;  // a lost device's SDL audio is shut down already
+    life_.close();
 }
 
 void AudioEngine::reportBackgroundFailure()
@@ -169,44 +142,25 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
     return {device, QString()};
 }
 
-// The one thread that opens devices, for the life of the program: one open
-// runs at a time, and SDL's memory for the thread (its error text) is made
-// once, not at every open. Never stopped or destroyed: an open a sound server
-// never answers keeps it forever.
-class OpeningThread {
-public:
-    OpeningThread()
-    {
-        std::thread([this] {
-            for (;;) {
-                std::function<void()> job;
-                {
-                    std::unique_lock lock(mutex_);
-                    posted_.wait(lock, [this] { return !jobs_.empty(); });
-                    job = std::move(jobs_.front());
-                    jobs_.pop_front();
-                }
-                job();
-            }
-        }).detach();
-    }
-    void post(std::function<void()> job)
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        posted_.notify_one();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> jobs_;
-};
-
-OpeningThread& openingThread()
+// The one thread that opens and closes devices, for the life of the program:
+// one open or close runs at a time, and SDL's memory for the thread (its
+// error text) is made once. Never stopped or destroyed: an open a sound
+// server never answers keeps it forever.
+BackgroundJobs& deviceThread()
 {
-    static OpeningThread* thread = new OpeningThread;
+    static BackgroundJobs* thread = new BackgroundJobs({.niceness = 0, .trimMemory = false});
     return *thread;
+}
+
+// Closes a device and drops references on SDL's audio.
+void closeOutput(std::uint32_t device, int audioReferences)
+{
+    if (device) {
+        SDL_CloseAudioDevice(device);
+        --devicesOpen;
+    }
+    for (int i = 0; i < audioReferences; ++i)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
@@ -216,31 +170,67 @@ int AudioEngine::openDeviceCount()
     return devicesOpen;
 }
 
+DeviceLife::Actions AudioEngine::actions()
+{
+    return {
+        .beginOpen = [this](int open) { beginOpen(open); },
+        .take = [this](DeviceId device, bool paused) { take(device, paused); },
+        // SDL's close joins the device's audio thread, which waits on the
+        // sound server for as long as a stopped server holds it (SIGSTOP, a
+        // hung server): the close runs on the device thread, behind any open
+        // and before the next. Paused first, under the device's lock, so that
+        // the callback never runs again; its thread takes the lock only
+        // around the callback, not while it waits on the server.
+        .closeAway =
+            [](DeviceId device, int references) {
+                if (device)
+                    SDL_PauseAudioDevice(device, 1);
+                ++closingAway;
+                deviceThread().post([device, references] {
+                    closeOutput(device, references);
+                    --closingAway;
+                });
+            },
+        // SDL's audio is not closed from two threads at once: a close handed
+        // to the device thread is let finish first (for a while: one that a
+        // stopped server holds is left to it, and SDL's audio with it).
+        .closeNow =
+            [](DeviceId device, int references) {
+                for (int waited = 0; closingAway > 0; waited += 5) {
+                    if (waited >= 3000)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                closeOutput(device, references);
+            },
+        .watch = [this](bool on) { watch(on); },
+        .sounding = [this] { return anySounding(); },  // no device: no audio thread to race
+        .report = [](const QString& text) { sys::reportError(text); },
+    };
+}
+
 void AudioEngine::openEarly()
 {
     assertUiThread();
-    if (state_ == State::Closed)
-        startOpening();
+    life_.openEarly();
 }
 
-void AudioEngine::startOpening()
+void AudioEngine::beginOpen(int open)
 {
-    closeWhenAnswered_ = false;
     setHints();
-    openingFrom_ = state_;
-    state_ = State::Opening;
-    auto pending = std::make_shared<PendingOpen>();
+    auto pending = std::make_shared<PendingOpen>(open);
     pending_ = pending;
-    openingThread().post([pending, this, held = seams().deviceOpening] {
+    deviceThread().post([pending, this, held = seams().deviceOpening] {
         if (held)
             held();
         const auto [device, error] = openOutput(this, &AudioEngine::callback);
-        std::unique_lock lock(pending->mutex);
-        pending->device = device;
-        pending->error = error;
-        pending->done = true;
+        {
+            sys::MutexLock lock(pending->mutex);
+            pending->device = device;
+            pending->error = error;
+            pending->done = true;
+        }
         pending->answered.notify_all();
-        lock.unlock();
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 app,
@@ -252,106 +242,56 @@ void AudioEngine::startOpening()
                 Qt::QueuedConnection);
     });
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(OpenDeadlineMs, app, [this, weak = std::weak_ptr<PendingOpen>(pending)] {
-            if (const std::shared_ptr<PendingOpen> p = weak.lock(); p && p == pending_)
-                openMissedDeadline(p);
+        QTimer::singleShot(OpenDeadlineMs, app, [this, open] {
+            // An answer that came just now is taken first: it was no missed
+            // deadline.
+            std::optional<QString> failure = takeAnswer();
+            if (!failure)
+                failure = life_.deadlinePassed(
+                    open, QStringLiteral("the sound server did not answer in %1 seconds").arg(OpenDeadlineMs / 1000));
+            if (failure && onDeviceFailure)
+                onDeviceFailure(*failure);
         });
+}
+
+void AudioEngine::take(std::uint32_t device, bool paused)
+{
+    lastSoundMs_ = sys::monotonicMs();
+    lastCallbackMs_ = sys::monotonicMs();
+    closeAsked_ = false;
+    SDL_PauseAudioDevice(device, paused ? 1 : 0);
 }
 
 std::optional<QString> AudioEngine::takeAnswer()
 {
-    if (state_ != State::Opening)
+    if (!pending_)
         return std::nullopt;
     std::uint32_t device = 0;
     QString error;
-    bool told = false;
     {
-        std::lock_guard lock(pending_->mutex);
+        sys::MutexLock lock(pending_->mutex);
         if (!pending_->done)
             return std::nullopt;
         device = pending_->device;
         error = pending_->error;
-        told = pending_->told;
     }
-    pending_.reset();
-    if (std::exchange(closeWhenAnswered_, false)) {
-        // Closed meanwhile: what the server gave is closed now.
-        state_ = device ? State::Open : openingFrom_;
-        device_ = device;
-        closeDevice();
-        return std::nullopt;
-    }
-    if (device) {
-        // The device holds its own reference on SDL's audio now.
-        if (std::exchange(heldForReopen_, false))
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        state_ = State::Open;
-        device_ = device;
-        everOpened_ = true;
-        reopenFailed_ = false;
-        lastSoundMs_ = sys::monotonicMs();
-        lastCallbackMs_ = sys::monotonicMs();
-        quietWatches_ = 0;
-        closeAsked_ = false;
-        SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
-        startWatching();
-        return std::nullopt;
-    }
-    state_ = openingFrom_;
-    if (state_ == State::Lost)
-        startWatching();  // tried again while music should sound
-    if (!everOpened_)
-        return told ? std::nullopt : std::optional<QString>(error);
-    // The sound server went away meanwhile: the game goes on silently and
-    // tries again at the next sound.
-    if (!std::exchange(reopenFailed_, true))
-        sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + error);
-    return std::nullopt;
-}
-
-void AudioEngine::openMissedDeadline(const std::shared_ptr<PendingOpen>& pending)
-{
-    {
-        std::lock_guard lock(pending->mutex);
-        if (pending->done)
-            return;  // answered: the answer is on its way to the UI thread
-        pending->told = true;
-    }
-    // It stays in flight: a server that answers late (its session manager
-    // started) still gives the game its sound, and no second open starts
-    // beside it.
-    const QString reason = QStringLiteral("the sound server did not answer in %1 seconds").arg(OpenDeadlineMs / 1000);
-    if (!everOpened_) {
-        if (onDeviceFailure)
-            onDeviceFailure(reason);
-    } else if (!std::exchange(reopenFailed_, true)) {
-        sys::reportError(QStringLiteral("the sound device cannot be opened again: ") + reason);
-    }
+    const int open = std::exchange(pending_, nullptr)->open;
+    return life_.answered(open, device, error);
 }
 
 void AudioEngine::awaitAnswerWithoutEventLoop()
 {
-    if (state_ != State::Opening || QCoreApplication::instance())
+    if (!pending_ || QCoreApplication::instance())
         return;
-    std::unique_lock lock(pending_->mutex);
-    pending_->answered.wait(lock, [this] { return pending_->done; });
+    sys::MutexLock lock(pending_->mutex);
+    while (!pending_->done)
+        lock.wait(pending_->answered);
 }
 
 void AudioEngine::ensureOpen()
 {
     assertUiThread();
-    switch (state_) {
-    case State::Open:
-        return;
-    case State::Opening:
-        closeWhenAnswered_ = false;  // wanted again
-        break;
-    case State::Closed:
-    case State::IdleClosed:
-    case State::Lost:
-        startOpening();
-        break;
-    }
+    life_.ensureOpen();
     awaitAnswerWithoutEventLoop();
     if (const std::optional<QString> failure = takeAnswer())
         throw SoundDeviceError(*failure, QStringLiteral("audio device"));
@@ -360,10 +300,7 @@ void AudioEngine::ensureOpen()
 void AudioEngine::wake()
 {
     assertUiThread();
-    if (state_ == State::IdleClosed || state_ == State::Lost)
-        startOpening();
-    else if (state_ == State::Opening)
-        closeWhenAnswered_ = false;  // wanted again
+    life_.wake();
     // With an event loop the answer is taken when it comes, never inside a
     // play: a failure told from here would run the game's handler in the
     // middle of the play that asked for the sound.
@@ -374,80 +311,33 @@ void AudioEngine::wake()
         onDeviceFailure(*failure);
 }
 
-void AudioEngine::startWatching()
+void AudioEngine::watch(bool on)
 {
+    if (!on) {
+        if (watch_)
+            watch_->stop();
+        return;
+    }
     if (!QCoreApplication::instance())
         return;  // a tool without an event loop
     if (!watch_) {
         watch_ = new QTimer(QCoreApplication::instance());
-        watch_->setInterval(WatchIntervalMs);
+        watch_->setInterval(DeviceLife::WatchIntervalMs);
         // Nothing the watch does throws, so it needs no event boundary.
-        watch_->callOnTimeout([this] { watchDevice(); });
+        watch_->callOnTimeout([this] {
+            const std::uint32_t device = life_.device();
+            life_.watched({.stopped = device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED,
+                           .callbackMs = lastCallbackMs_,
+                           .inCallback = inCallback_});
+        });
     }
     if (!watch_->isActive())
         watch_->start();
 }
 
-void AudioEngine::watchDevice()
-{
-    // Two seconds without a call of the callback are twenty periods and more.
-    // They are counted on the watch's own ticks, each of which saw no new
-    // call: a callback that is still running (slow on a busy machine), or
-    // one that waited while the UI thread held the device's lock and could
-    // not tick, is no lost device.
-    constexpr int QuietWatchesLost = 2000 / WatchIntervalMs;
-    const std::int64_t called = lastCallbackMs_;
-    if (state_ != State::Open || paused_ || inCallback_ || called != watchedCallbackMs_)
-        quietWatches_ = 0;
-    else
-        ++quietWatches_;
-    watchedCallbackMs_ = called;
-    if (state_ == State::Open &&
-        (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED || quietWatches_ >= QuietWatchesLost)) {
-        quietWatches_ = 0;
-        // The sound server went away (killed, restarted) or stopped
-        // answering: SDL runs the device on as silence but will never play it
-        // again. It is closed, and SDL's audio with it, so that the next open
-        // connects anew.
-        closeOutputAway(true);
-        state_ = State::Lost;
-        reopenFailed_ = false;
-        if (!std::exchange(lostReported_, true))
-            sys::reportError(
-                QStringLiteral("the sound device was lost; it is opened again when the sound server is back"));
-    }
-    // Music that should play comes back as soon as the server does; an
-    // effect opens the device again itself.
-    const bool sounding = state_ == State::Lost && anySounding();  // no device: no audio thread to race
-    if (sounding)
-        startOpening();
-    if (state_ != State::Open && !sounding && watch_)
-        watch_->stop();
-}
-
-// SDL's close joins the device's audio thread, which waits on the sound
-// server for as long as a stopped server holds it (SIGSTOP, a hung server):
-// the close runs on the opening thread, behind any open and before the next,
-// and the UI thread forgets the device at once. Paused first, under the
-// device's lock, so that the callback never runs again; its thread takes
-// the lock only around the callback, not while it waits on the server.
-void AudioEngine::closeOutputAway(bool quitAudio)
-{
-    const std::uint32_t device = std::exchange(device_, 0);
-    SDL_PauseAudioDevice(device, 1);
-    ++closingAway;
-    openingThread().post([device, quitAudio] {
-        SDL_CloseAudioDevice(device);
-        --devicesOpen;
-        if (quitAudio)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        --closingAway;
-    });
-}
-
 void AudioEngine::closeIfIdle()
 {
-    if (state_ != State::Open)
+    if (life_.state() != DeviceLife::State::Open)
         return;
     {
         Lock lock;
@@ -456,24 +346,20 @@ void AudioEngine::closeIfIdle()
             return;  // something was asked to play meanwhile
         }
     }
-    // The device's reference keeps SDL's audio initialised: opening again is
-    // quick.
-    closeOutputAway(false);
-    heldForReopen_ = true;
-    state_ = State::IdleClosed;
+    life_.silent();
     closeAsked_ = false;
 }
 
-AudioEngine::Lock::Lock()
+AudioEngine::Lock::Lock() : device_(AudioEngine::instance().life_.device())
 {
-    if (AudioEngine::instance().device_)
-        SDL_LockAudioDevice(AudioEngine::instance().device_);
+    if (device_)
+        SDL_LockAudioDevice(device_);
 }
 
 AudioEngine::Lock::~Lock()
 {
-    if (AudioEngine::instance().device_)
-        SDL_UnlockAudioDevice(AudioEngine::instance().device_);
+    if (device_)
+        SDL_UnlockAudioDevice(device_);
 }
 
 std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
@@ -489,9 +375,9 @@ std::shared_ptr<Voice> AudioEngine::openVoice(const QString& fileName)
 void AudioEngine::setDevicePaused(bool paused)
 {
     assertUiThread();
-    paused_ = paused;
-    if (device_)
-        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    life_.setPaused(paused);
+    if (const std::uint32_t device = life_.device())
+        SDL_PauseAudioDevice(device, paused ? 1 : 0);
 }
 
 void AudioEngine::closeVoice(const std::shared_ptr<Voice>& voice)

@@ -7,37 +7,18 @@
 // slow work runs on BackgroundJobs. The audio folder is the only place that
 // includes SDL or FluidSynth.
 //
-// The device's life, all on the UI thread (the thread that opens players):
+// The device's life (DeviceLife.h) runs on the UI thread, the thread that
+// opens players; the engine carries out what it asks. Every open and every
+// close that may wait for the sound server runs on the engine's device
+// thread, never on the UI thread: a server that does not answer (PipeWire
+// without its session manager waits forever, a stopped server never lets a
+// close finish) must not hold up the game. Until a device is taken the game
+// plays silently.
 //
-//   Closed --open--> Opening --answer--> Open --silence--> IdleClosed
-//   Open --server gone--> Lost;  IdleClosed, Lost --next sound--> Opening
-//   Opening --no answer / error--> back where it came from, tried again at
-//   the next sound
-//
-// Every open runs on the engine's opening thread, never on the UI thread: a
-// sound server that does not answer (PipeWire without its session manager
-// waits forever) must not hold up the game. Until the answer is taken the game plays silently; there is one open
-// in flight and one device at the most.
-//
-// Who touches what:
-// - state_, device_, paused_, heldForReopen_, closeWhenAnswered_, pending_,
-//   the reported flags,
-//   watch_: the UI thread only. The audio thread never reads them; Lock
-//   reads device_ on the UI thread.
-// - a pending open's result: its opening thread and the UI thread, under the
-//   PendingOpen's mutex.
-// - voices_: changed by the UI thread under Lock (SDL's lock of the device,
-//   when one is open); read by the audio thread in the callback, which SDL
-//   runs under that same lock. A device being opened is paused (SDL opens
-//   them so) until the UI thread takes it, so its callback does not run.
-// - each voice's own state: see Voice (audio thread under the lock; UI thread
-//   under Lock; its background preparation through its own atomics).
-// - lastSoundMs_, closeAsked_, lastCallbackMs_, inCallback_: atomics,
-//   written by the audio thread, and reset by the UI thread when it takes a
-//   device. watchedCallbackMs_, quietWatches_: the UI thread only.
-// - jobs_: BackgroundJobs, any thread may post.
+// Who touches what: written at each member below.
 
 #include "audio/BackgroundJobs.h"
+#include "audio/DeviceLife.h"
 #include "audio/Voice.h"
 #include "core/system/IoError.h"
 
@@ -96,6 +77,9 @@ public:
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
+
+    private:
+        std::uint32_t device_;
     };
 
     // Renders frames into `out`; the device's callback does this. Benchmarks
@@ -106,16 +90,16 @@ public:
     // driver's file is complete afterwards.
     void closeDevice();
     // Silence costs the sound server as much as sound: once no voice has
-    // sounded for IdleCloseMs, the device is closed (on the UI thread), and
+    // sounded for IdleCloseMs, the device is closed (away from the UI thread), and
     // the next play() starts opening it again; the sound starts when it is
     // open. Nothing to do when the device is open or being opened.
     static constexpr int IdleCloseMs = 2000;
     void wake();
     // Whether the device is open now (closed by silence, lost, or not yet
     // opened or taken).
-    bool deviceOpen() const { return device_ != 0; }
+    bool deviceOpen() const { return life_.device() != 0; }
     // Whether an open is in flight.
-    bool deviceOpening() const { return state_ == State::Opening; }
+    bool deviceOpening() const { return life_.state() == DeviceLife::State::Opening; }
     // How many output devices are open now: never more than one.
     static int openDeviceCount();
     // The sound backends SDL is to try, in order: PipeWire's own where PipeWire
@@ -137,65 +121,50 @@ public:
     ~AudioEngine();
 
 private:
-    enum class State { Closed, Opening, Open, IdleClosed, Lost };
     struct PendingOpen;
 
-    AudioEngine() = default;
+    AudioEngine();
     static void callback(void* self, std::uint8_t* stream, int bytes);
 
-    // Starts an open on the opening thread; from Lost or Closed it starts
-    // SDL's audio first.
-    void startOpening();
-    // Closes the open device on the opening thread (and SDL's audio with it
-    // when asked), never waiting for it here.
-    void closeOutputAway(bool quitAudio);
-    // Takes the pending open's answer when it is there: the device becomes
-    // ours, or the failure is reported and the state goes back.
-    // Returns the first open's failure when it is to be told now.
+    // What the device's life asks (see DeviceLife::Actions).
+    DeviceLife::Actions actions();
+    void beginOpen(int open);
+    void take(std::uint32_t device, bool paused);
+    void watch(bool on);
+    // Takes the pending open's answer when it is there. Returns the first
+    // open's failure when it is to be told now.
     std::optional<QString> takeAnswer();
     // Without an event loop to deliver the answer, waits for it.
     void awaitAnswerWithoutEventLoop();
-    void openMissedDeadline(const std::shared_ptr<PendingOpen>& pending);
     void closeIfIdle();
-    void watchDevice();
-    void startWatching();
-    static constexpr int WatchIntervalMs = 500;
     // Whether any voice sounds (see Voice::sounding); under the lock or on
     // the audio thread.
     bool anySounding() const;
 
-    State state_ = State::Closed;
-    State openingFrom_ = State::Closed;  // where a failed open goes back to
-    std::uint32_t device_ = 0;
-    bool paused_ = false;
-    bool everOpened_ = false;
-    // While closed by silence (and opening from there) the engine holds a
-    // reference on SDL's audio, so that opening again is quick.
-    bool heldForReopen_ = false;
-    // closeDevice() came while an open was in flight: the device is closed as
-    // soon as it is answered, unless something wants it again meanwhile.
-    bool closeWhenAnswered_ = false;
-    bool lostReported_ = false;  // told once on standard error
-    bool reopenFailed_ = false;  // told once on standard error
+    // The UI thread only. Lock reads the device on the UI thread.
+    DeviceLife life_;
+    // The open in flight, shared with the device thread (under its mutex).
     std::shared_ptr<PendingOpen> pending_;
     // While a device is open (or lost with something to sound), looks twice a
     // second whether SDL still has it. Owned by the application object.
     QPointer<QTimer> watch_;
-    // The audio thread's clock of silence, and whether it has asked the UI
-    // thread to close the device.
+    // Written by the audio thread, reset by the UI thread when it takes a
+    // device: the clock of silence, and whether it has asked the UI thread
+    // to close the device; when the callback last began or ended, and
+    // whether it runs now (a device whose server went away may simply stop
+    // being called).
     std::atomic<std::int64_t> lastSoundMs_{0};
     std::atomic<bool> closeAsked_{false};
-    // When the audio thread last began or ended the callback, and whether it
-    // is in it now: a device whose server went away may simply stop being
-    // called.
     std::atomic<std::int64_t> lastCallbackMs_{0};
     std::atomic<bool> inCallback_{false};
-    // The UI thread's watch: the callback time it saw last, and how many of
-    // its ticks in a row saw no callback since.
-    std::int64_t watchedCallbackMs_ = 0;
-    int quietWatches_ = 0;
+    // Changed by the UI thread under Lock (SDL's lock of the device, when
+    // one is open); read by the audio thread in the callback, which SDL runs
+    // under that same lock. A device being opened is paused (SDL opens them
+    // so) until the UI thread takes it, so its callback does not run. Each
+    // voice's own state: see Voice.
     std::vector<std::shared_ptr<Voice>> voices_;
-    // Last, so that it stops first: its jobs work on the voices.
+    // Any thread may post. Last, so that it stops first: its jobs work on
+    // the voices.
     BackgroundJobs jobs_;
 };
 

@@ -8,19 +8,21 @@ namespace audio {
 
 BackgroundJobs::~BackgroundJobs()
 {
+    std::thread worker;
     {
-        std::lock_guard lock(mutex_);
+        sys::MutexLock lock(mutex_);
         stopping_ = true;
+        worker = std::move(worker_);
     }
     changed_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 void BackgroundJobs::post(std::function<void()> job)
 {
     {
-        std::lock_guard lock(mutex_);
+        sys::MutexLock lock(mutex_);
         jobs_.push_back(std::move(job));
         if (!worker_.joinable())
             worker_ = std::thread([this] { run(); });
@@ -30,13 +32,14 @@ void BackgroundJobs::post(std::function<void()> job)
 
 void BackgroundJobs::run()
 {
-    // Below the windows and the sound device: start-up and play come first.
-    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+    if (options_.niceness != 0)
+        setpriority(PRIO_PROCESS, id_t(gettid()), options_.niceness);
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            sys::MutexLock lock(mutex_);
+            while (!stopping_ && jobs_.empty())
+                lock.wait(changed_);
             if (stopping_)
                 return;
             job = std::move(jobs_.front());
@@ -50,9 +53,9 @@ void BackgroundJobs::run()
         } catch (...) {
         }
         job = nullptr;
-        // Loading leaves large freed blocks (the whole font read, the cut
-        // made from it) that the allocator would keep; they go back now.
-        std::lock_guard lock(mutex_);
+        if (!options_.trimMemory)
+            continue;
+        sys::MutexLock lock(mutex_);
         if (jobs_.empty())
             malloc_trim(0);
     }

@@ -3,6 +3,7 @@
 set(ZINTRA_AUDIO_SOURCES
   AudioEngine.cpp
   BackgroundJobs.cpp
+  DeviceLife.cpp
   FluidSynth.cpp
   MidiSequencer.cpp
   MidiVoice.cpp

@@ -94,7 +94,7 @@ void TestAudio::anOpenThatDoesNotAnswer()
     QCOMPARE(told.size(), 1);
 
     // Closed while an open hangs: closing returns, and the device that comes
-    // later is closed as soon as it does.
+    // later is closed as soon as it does, away from the UI thread.
     engine.closeDevice();
     std::promise<void> late;
     answered = late.get_future().share();
@@ -105,7 +105,7 @@ void TestAudio::anOpenThatDoesNotAnswer()
     late.set_value();
     QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpening(), 10000);
     QVERIFY(!engine.deviceOpen());
-    QCOMPARE(audio::AudioEngine::openDeviceCount(), 0);
+    QTRY_COMPARE(audio::AudioEngine::openDeviceCount(), 0);  // closed on the device thread
     scope.reset();
     line.close();
     engine.onDeviceFailure = nullptr;
