@@ -26,6 +26,10 @@
 #include <malloc.h>
 #endif
 
+// What waits for the game window's first frame starts by this time even when
+// no frame comes (the window starts minimised, or hidden by the boss key).
+constexpr int FirstFrameLatestMs = 1000;
+
 // The windows, the sound and the display need a few dozen open files; with
 // fewer the libraries below abort without a word. The soft limit is raised as
 // far as allowed; what is still too low is said, and the program ends.
@@ -103,14 +107,16 @@ int main(int argc, char** argv)
     // absence) when it opens its sounds. It starts only now: the environment
     // and the locale are set (the application object sets the locale), and
     // setenv or setlocale beside a thread that reads them is not safe.
-    // Game controllers are read from here on (about 2 ms to start). Started
-    // before the sound, as SDL's parts must not start on two threads at once.
-    application->gamepad().start();
     // A script may play from virtual controllers through a named pipe (for
     // input tools, and the end-to-end tests where no controller exists).
     if (const QByteArray script = qgetenv("ZINTRA_PAD_FIFO"); !script.isEmpty())
         application->padScript().listen(QFile::decodeName(script));
     audio::AudioEngine::instance().openEarly();
+    // The sounds' slow preparation (the synthesizer, the soundfont and the
+    // piece; the effects' conversion) waits for the game window's first
+    // frame, and so do the game controllers (SDL's start of them reads every
+    // input device): on two cores they would compete with it.
+    audio::AudioEngine::instance().holdBackground();
     // An installed copy plays in the player's own folder; one that cannot be
     // made or used is named in a box, for a player who started the game from
     // the desktop's menu, and on standard error.
@@ -124,6 +130,13 @@ int main(int argc, char** argv)
         app::Session session(*application);
         fmGame->show();
         fmGame->activateWindow();
+        application->afterFirstFrame(
+            fmGame,
+            [&application] {
+                audio::AudioEngine::instance().releaseBackground();
+                application->gamepad().startSoon();
+            },
+            FirstFrameLatestMs);
         code = application->exec();
     }
     app::releaseFolder();

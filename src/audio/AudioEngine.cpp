@@ -109,7 +109,10 @@ namespace {
 // one (its timer's), so it is done here once.
 void setHints()
 {
-    static const bool started = SDL_Init(0) == 0;
+    static const bool started = [] {
+        sys::MutexLock lock(sys::sdlStartLock());
+        return SDL_Init(0) == 0;
+    }();
     Q_UNUSED(started);
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -122,8 +125,11 @@ void setHints()
 // nothing and SDL's error text.
 std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void*, std::uint8_t*, int))
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return {0, QString::fromUtf8(SDL_GetError())};
+    {
+        sys::MutexLock lock(sys::sdlStartLock());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return {0, QString::fromUtf8(SDL_GetError())};
+    }
     SDL_AudioSpec want{};
     want.freq = OutputRate;
     want.format = AUDIO_F32SYS;
@@ -135,6 +141,7 @@ std::pair<std::uint32_t, QString> openOutput(void* engine, void (*callback)(void
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device) {
         const QString error = QString::fromUtf8(SDL_GetError());
+        sys::MutexLock lock(sys::sdlStartLock());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return {0, error};
     }
@@ -159,6 +166,7 @@ void closeOutput(std::uint32_t device, int audioReferences)
         SDL_CloseAudioDevice(device);
         --devicesOpen;
     }
+    sys::MutexLock lock(sys::sdlStartLock());
     for (int i = 0; i < audioReferences; ++i)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -256,6 +264,9 @@ void AudioEngine::beginOpen(int open)
 
 void AudioEngine::take(std::uint32_t device, bool paused)
 {
+    // Asked here, where no start or stop of SDL's audio runs beside.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    toServer_ = !driver || (std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0);
     lastSoundMs_ = sys::monotonicMs();
     lastCallbackMs_ = sys::monotonicMs();
     closeAsked_ = false;
@@ -328,7 +339,8 @@ void AudioEngine::watch(bool on)
             const std::uint32_t device = life_.device();
             life_.watched({.stopped = device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED,
                            .callbackMs = lastCallbackMs_,
-                           .inCallback = inCallback_});
+                           .inCallback = inCallback_,
+                           .toServer = toServer_});
         });
     }
     if (!watch_->isActive())

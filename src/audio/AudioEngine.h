@@ -112,6 +112,9 @@ public:
     // synthesizer) on one background thread of low priority, in order, so
     // that the windows come up first.
     void inBackground(std::function<void()> job);
+    // Holds that preparation back until released (see BackgroundJobs::hold).
+    void holdBackground() { jobs_.hold(); }
+    void releaseBackground() { jobs_.release(); }
     // Runs on the UI thread whenever a voice's background preparation failed
     // (see Voice::failure); the game shows why. reportBackgroundFailure() is
     // how a background job says so, from any thread.
@@ -143,6 +146,7 @@ private:
 
     // The UI thread only. Lock reads the device on the UI thread.
     DeviceLife life_;
+    bool toServer_ = true;  // the device taken plays to a sound server (DeviceLife::Look)
     // The open in flight, shared with the device thread (under its mutex).
     std::shared_ptr<PendingOpen> pending_;
     // While a device is open (or lost with something to sound), looks twice a

@@ -24,8 +24,29 @@ void BackgroundJobs::post(std::function<void()> job)
     {
         sys::MutexLock lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { run(); });
+        startWorker();
+    }
+    changed_.notify_one();
+}
+
+void BackgroundJobs::startWorker()
+{
+    if (!held_ && !jobs_.empty() && !worker_.joinable())
+        worker_ = std::thread([this] { run(); });
+}
+
+void BackgroundJobs::hold()
+{
+    sys::MutexLock lock(mutex_);
+    held_ = true;
+}
+
+void BackgroundJobs::release()
+{
+    {
+        sys::MutexLock lock(mutex_);
+        held_ = false;
+        startWorker();
     }
     changed_.notify_one();
 }
@@ -38,7 +59,7 @@ void BackgroundJobs::run()
         std::function<void()> job;
         {
             sys::MutexLock lock(mutex_);
-            while (!stopping_ && jobs_.empty())
+            while (!stopping_ && (held_ || jobs_.empty()))
                 lock.wait(changed_);
             if (stopping_)
                 return;

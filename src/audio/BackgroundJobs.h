@@ -34,15 +34,21 @@ public:
 
     // Queues a job; any thread may. A job that throws ends only itself.
     void post(std::function<void()> job);
+    // While held, jobs queue and none runs (the thread does not start): the
+    // game holds them until its window has painted its first frame.
+    void hold();
+    void release();
 
 private:
     void run();
+    void startWorker() REQUIRES(mutex_);
 
     const Options options_;
     sys::Mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);
     bool stopping_ GUARDED_BY(mutex_) = false;
+    bool held_ GUARDED_BY(mutex_) = false;
     // Started by the first post, joined by whoever owns the queue (the UI
     // thread in the game).
     std::thread worker_ GUARDED_BY(mutex_);

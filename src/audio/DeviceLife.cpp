@@ -144,7 +144,7 @@ void DeviceLife::watched(const Look& look)
     // no new call: a callback that is still running (slow on a busy machine),
     // or one that waited while the UI thread held the device's lock and
     // could not tick, is no lost device.
-    if (state_ != State::Open || paused_ || look.inCallback || look.callbackMs != watchedCallbackMs_)
+    if (state_ != State::Open || paused_ || !look.toServer || look.inCallback || look.callbackMs != watchedCallbackMs_)
         quietWatches_ = 0;
     else
         ++quietWatches_;

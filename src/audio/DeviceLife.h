@@ -53,9 +53,14 @@ public:
 
     // What the watch saw at one tick.
     struct Look {
-        bool stopped = false;            // SDL says the device stopped
-        std::int64_t callbackMs = 0;     // when the callback last began or ended
-        bool inCallback = false;         // the callback is running now
+        bool stopped = false;  // SDL says the device stopped
+        std::int64_t callbackMs = 0;  // when the callback last began or ended
+        bool inCallback = false;  // the callback is running now
+        // Whether the device plays to a sound server, which may go away
+        // without a word. SDL's disk and dummy drivers play to a file or to
+        // nothing: they are never lost, and a write held up by a busy disk
+        // is no lost server.
+        bool toServer = true;
     };
 
     // The watch ticks this often; four quiet ticks in a row (2 s, twenty
@@ -107,9 +112,9 @@ private:
     // close() came while an open was in flight: the device is closed as
     // soon as it is answered, unless it is wanted again meanwhile.
     bool closeWhenAnswered_ = false;
-    bool deadlineTold_ = false;   // the open in flight missed its deadline, and it was told
-    bool lostReported_ = false;   // told once
-    bool reopenFailed_ = false;   // told once until a device opens again
+    bool deadlineTold_ = false;  // the open in flight missed its deadline, and it was told
+    bool lostReported_ = false;  // told once
+    bool reopenFailed_ = false;  // told once until a device opens again
     // The watch: the callback time it saw last, and how many of its ticks in
     // a row saw no callback since.
     std::int64_t watchedCallbackMs_ = 0;

@@ -45,6 +45,22 @@ std::optional<QString> MediaPlayer::failure() const
     return voice_->failure();
 }
 
+void MediaPlayer::prepare()
+{
+    if (!voice_)
+        return;
+    AudioEngine::Lock lock;
+    voice_->prepare();
+}
+
+bool MediaPlayer::isPreparing() const
+{
+    if (!voice_)
+        return false;
+    AudioEngine::Lock lock;
+    return voice_->preparing();
+}
+
 bool MediaPlayer::isReady() const
 {
     if (!voice_)

@@ -36,9 +36,14 @@ public:
     qint64 position() const;
     qint64 length() const;  // an error on a closed player
     bool isOpen() const { return voice_ != nullptr; }
+    // Starts loading the music's synthesizer in the background, which
+    // otherwise waits for the first play (nothing for an effect).
+    void prepare();
     // Whether an open player can sound now (music loads its synthesizer in the
-    // background for a moment after opening).
+    // background for a moment once prepared).
     bool isReady() const;
+    // Whether its preparation runs now.
+    bool isPreparing() const;
     // Why an open player will never sound, found after it opened (a damaged
     // soundfont, say); nothing while it may still.
     std::optional<QString> failure() const;

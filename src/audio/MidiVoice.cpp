@@ -193,7 +193,16 @@ public:
         const QByteArray head = sys::readFileHead(font, 12);
         if (!head.startsWith("RIFF") || (head.mid(8) != "sfbk" && head.mid(8) != "DLS "))
             throw sys::IoError(QStringLiteral("The soundfont cannot be loaded"), font);
-        AudioEngine::instance().inBackground([handover = handover_, font, bytes, timing = timing_] {
+        font_ = font;
+        bytes_ = bytes;
+    }
+
+    void prepare() override
+    {
+        if (std::exchange(prepared_, true))
+            return;
+        AudioEngine::instance().inBackground([handover = handover_, font = std::exchange(font_, {}),
+                                              bytes = std::exchange(bytes_, {}), timing = timing_] {
             if (handover.use_count() > 1)  // not when the voice was closed meanwhile
                 loadOrFail(*handover, font, bytes, timing);
         });
@@ -235,6 +244,7 @@ public:
     }
     void play() override
     {
+        prepare();
         if (atEnd_)
             rewind();
         playing_ = true;
@@ -262,6 +272,10 @@ public:
         atEnd_ = false;
     }
     bool ready() const override { return synth_ || handover_->loaded.load(std::memory_order_acquire); }
+    bool preparing() const override
+    {
+        return prepared_ && !ready() && !handover_->failed.load(std::memory_order_acquire);
+    }
     bool sounding() const override
     {
         return playing_ || (synth_ && fluid()->fluid_synth_get_active_voice_count(synth_.get()) > 0);
@@ -285,6 +299,10 @@ public:
 private:
     codec::MidiTiming timing_;
     std::shared_ptr<Handover> handover_;
+    // What the synthesizer loads, kept until it is wanted.
+    QString font_;
+    QByteArray bytes_;
+    bool prepared_ = false;
     FluidPtr<fluid_settings_t> settings_;
     FluidPtr<fluid_synth_t> synth_;
     std::unique_ptr<MidiSequencer> sequencer_;

@@ -28,10 +28,17 @@ public:
     virtual void rewind() = 0;
     virtual qint64 positionMs() const = 0;
     virtual qint64 lengthMs() const = 0;
+    // Starts its slow preparation in the background when it has not started
+    // yet: the music's synthesizer, which loads only when the music is
+    // wanted (play() prepares too). An effect is converted as it opens.
+    virtual void prepare() {}
     // Whether it can sound now: music is silent until its synthesizer has
     // loaded, an effect until it is converted (in the background, a moment
     // after opening).
     virtual bool ready() const { return true; }
+    // Whether its preparation has started and not yet ended (in readiness or
+    // failure).
+    virtual bool preparing() const { return false; }
     // Whether it sounds now or is about to (asked to play, or notes still
     // fading): while no voice does, the device may be closed.
     virtual bool sounding() const = 0;

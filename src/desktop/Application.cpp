@@ -419,4 +419,45 @@ void Application::stateChanged(Qt::ApplicationState state)
         runHandler(onDeactivate);
 }
 
+namespace {
+
+// Watches a window for its first paint; the job runs once, after the paint
+// has gone to the screen, or when the latest time comes first.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWidget* window, std::function<void()> job, int latestMs) : QObject(window), job_(std::move(job))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(latestMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The frame is drawn and flushed as this event is handled: the job
+        // comes after it.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { run(); });
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!job_)
+            return;
+        const std::function<void()> job = std::exchange(job_, nullptr);
+        deleteLater();
+        runHandler(job);
+    }
+    std::function<void()> job_;
+};
+
+}  // namespace
+
+void Application::afterFirstFrame(QWidget* window, std::function<void()> job, int latestMs)
+{
+    new FirstFrame(window, std::move(job), latestMs);
+}
+
 }  // namespace desktop

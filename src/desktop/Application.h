@@ -70,6 +70,12 @@ public:
     // Virtual controllers played by a script.
     PadScript& padScript() { return padScript_; }
 
+    // Runs `job` once `window` has painted its first frame, or after
+    // `latestMs` when it has not by then (it starts hidden or minimised):
+    // for what the player does not see at once, so that it does not compete
+    // with the first frame.
+    void afterFirstFrame(QWidget* window, std::function<void()> job, int latestMs);
+
     std::function<void()> onMinimize;
     std::function<void()> onRestore;
     std::function<void()> onDeactivate;

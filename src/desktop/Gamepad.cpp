@@ -1,6 +1,7 @@
 #include "desktop/Gamepad.h"
 
 #include "core/system/Clock.h"
+#include "core/system/Guarded.h"
 #include "core/system/Report.h"
 #include "desktop/Form.h"
 #include "desktop/X11.h"
@@ -94,6 +95,7 @@ Gamepad::~Gamepad()
         return;
     for (const auto& [id, controller] : open_)
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
+    sys::MutexLock lock(sys::sdlStartLock());
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -129,6 +131,27 @@ bool Gamepad::start()
 {
     if (started_)
         return true;
+    sys::MutexLock lock(sys::sdlStartLock());
+    return startLocked();
+}
+
+void Gamepad::startSoon()
+{
+    if (started_)
+        return;
+    // SDL's sound may be starting on the device's thread, which a sound
+    // server that does not answer can hold for a while: the UI thread does
+    // not wait for it, and looks again a moment later.
+    if (!sys::sdlStartLock().try_lock()) {
+        QTimer::singleShot(TryAgainMs, this, [this] { startSoon(); });
+        return;
+    }
+    startLocked();
+    sys::sdlStartLock().unlock();
+}
+
+bool Gamepad::startLocked()
+{
     // SIGINT and SIGTERM must end the program as usual, not become SDL events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

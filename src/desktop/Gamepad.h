@@ -47,6 +47,10 @@ public:
     // Starts SDL's game controllers and the timer; false, with the reason on
     // standard error, when SDL cannot read controllers here.
     bool start();
+    // The same without waiting: when SDL's sound is starting on another
+    // thread meanwhile, it starts a moment later.
+    void startSoon();
+    static constexpr int TryAgainMs = 20;
     bool started() const { return started_; }
     // Reads what the controllers did since the last time (the timer does).
     void poll();
@@ -68,6 +72,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // start() with sys::sdlStartLock() held.
+    bool startLocked();
     void post(const PadKey& key, bool pressed, bool autoRepeat);
     void deliver(const PadKey& key, bool pressed, bool autoRepeat);
     QWidget* currentKeyWindow() const;

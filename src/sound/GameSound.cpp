@@ -111,6 +111,10 @@ void GameSound::opened()
     }
     if (!musicOff.isEmpty())
         tellMusicDisabled(musicOff);
+    // The synthesizer loads only when music is wanted: with the music off
+    // at start, when it is switched on.
+    if (MusicOn)
+        mpMidi.prepare();
 }
 
 void GameSound::started()
@@ -229,6 +233,7 @@ void GameSound::musicChosen(const QString& fileName)
     mpMidi.close();
     mpMidi.FileName = fileName;
     mpMidi.open();
+    mpMidi.prepare();  // a piece chosen is told at once when it cannot play
     if (MusicOn) {
         mpMidi.play();
         showProgress(true, 0);

@@ -377,7 +377,7 @@ std::vector<Driver::Command> Driver::makeCommands()
              // until it is ready or its failure has been told (20 s at most).
              QDeadlineTimer deadline(20000);
              auto& music = session_->sound.mpMidi;
-             while (music.isOpen() && !music.isReady() && !deadline.hasExpired())
+             while (music.isPreparing() && !deadline.hasExpired())
                  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
              QCoreApplication::processEvents();
              return std::nullopt;

@@ -21,6 +21,7 @@
 #define REQUIRES(...) ZINTRA_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 #define ACQUIRE(...) ZINTRA_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) ZINTRA_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define TRY_ACQUIRE(...) ZINTRA_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 
 namespace sys {
 
@@ -28,10 +29,21 @@ class CAPABILITY("mutex") Mutex {
 public:
     void lock() ACQUIRE() { mutex_.lock(); }
     void unlock() RELEASE() { mutex_.unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
 private:
     std::mutex mutex_;
 };
+
+// SDL's parts (its sound and its game controllers) are started and stopped
+// on two threads, the sound device's and the UI thread; SDL counts them and
+// starts what they share (its events) without a lock of its own. Each start
+// and stop holds this one.
+inline Mutex& sdlStartLock()
+{
+    static Mutex lock;
+    return lock;
+}
 
 // Holds a Mutex for its scope.
 class SCOPED_CAPABILITY MutexLock {

@@ -119,6 +119,7 @@ void TestAudio::effectThenMusic()
     music.FileName = write("Morvel.mid", generator::backgroundMusic());
     boom.open();
     music.open();
+    music.prepare();
     QTRY_VERIFY_WITH_TIMEOUT(boom.isReady(), 20000);
     QCOMPARE(boom.length(), 320);  // 0.32 s, nothing of the resampled tail lost
     QVERIFY(music.length() >= 60000);
@@ -221,6 +222,7 @@ void TestAudio::musicReachesItsEndAndPlaysAgain()
     audio::MediaPlayer music(QStringLiteral("mpMidi"));
     music.FileName = write("short.mid", file);
     music.open();
+    music.prepare();
     QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);  // the synthesizer loads in the background
     engine.setDevicePaused(true);
     QCOMPARE(music.length(), 500);
@@ -261,6 +263,7 @@ void TestAudio::silenceClosesTheDevice()
     music.FileName = write("Morvel2.mid", generator::backgroundMusic());
     line.open();
     music.open();
+    music.prepare();
     QTRY_VERIFY_WITH_TIMEOUT(line.isReady() && music.isReady(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!engine.deviceOpen(), 10000);
 
@@ -283,6 +286,7 @@ void TestAudio::silenceClosesTheDevice()
     QTRY_COMPARE(audio::AudioEngine::openDeviceCount(), 0);  // closed on the opening thread
     music.close();
     music.open();
+    music.prepare();
     QTRY_VERIFY_WITH_TIMEOUT(music.isReady(), 20000);
     music.play();
     QTRY_VERIFY_WITH_TIMEOUT(engine.deviceOpen(), 10000);

@@ -103,57 +103,70 @@ void TestDeviceLife::sequences_data()
     // silent: nothing sounded for a while; close; pause, resume;
     // music, quiet: whether something should sound;
     // tick: a watch tick that saw the callback run; hush: one that did not;
-    // busy: one that found the callback still running; gone: SDL says the
-    // device stopped.
-    QTest::newRow("first open") << "early ok" << "Open" << QStringList{} << 1;
-    QTest::newRow("first open fails") << "ensure fail" << "Closed" << QStringList{"player: no server"} << 1;
-    QTest::newRow("tried again after a first failure")
-        << "ensure fail ensure ok" << "Open" << QStringList{"player: no server"} << 2;
-    QTest::newRow("wants while opening start no second open") << "early ensure wake ensure ok" << "Open"
-                                                              << QStringList{} << 1;
-    QTest::newRow("an answer after the deadline gives the sound")
-        << "early late ok" << "Open" << QStringList{"player: no answer"} << 1;
+    // busy: one that found the callback still running; file: one that saw no
+    // callback of a device that plays to a file; gone: SDL says the device
+    // stopped.
+    QTest::newRow("first open") << "early ok"
+                                << "Open" << QStringList{} << 1;
+    QTest::newRow("first open fails") << "ensure fail"
+                                      << "Closed" << QStringList{"player: no server"} << 1;
+    QTest::newRow("tried again after a first failure") << "ensure fail ensure ok"
+                                                       << "Open" << QStringList{"player: no server"} << 2;
+    QTest::newRow("wants while opening start no second open") << "early ensure wake ensure ok"
+                                                              << "Open" << QStringList{} << 1;
+    QTest::newRow("an answer after the deadline gives the sound") << "early late ok"
+                                                                  << "Open" << QStringList{"player: no answer"} << 1;
     QTest::newRow("a failure after the deadline is not told again")
-        << "early late fail" << "Closed" << QStringList{"player: no answer"} << 1;
-    QTest::newRow("a deadline after the answer is nothing") << "early ok late" << "Open" << QStringList{} << 1;
-    QTest::newRow("close while opening: the device is closed when it comes")
-        << "early close ok" << "Closed" << QStringList{} << 1;
-    QTest::newRow("close while opening, then wanted again") << "early close ensure ok" << "Open" << QStringList{}
-                                                            << 1;
-    QTest::newRow("close while opening from silence drops the hold")
-        << "ensure ok silent wake close ok" << "Closed" << QStringList{} << 2;
-    QTest::newRow("silence closes, a sound opens again") << "ensure ok silent wake ok" << "Open" << QStringList{}
-                                                         << 2;
-    QTest::newRow("F7 while closed for silence: one open, one device")
-        << "ensure ok silent ensure wake ok" << "Open" << QStringList{} << 2;
-    QTest::newRow("the watch stops with silence") << "ensure ok silent tick hush hush hush hush" << "IdleClosed"
-                                                  << QStringList{} << 1;
+        << "early late fail"
+        << "Closed" << QStringList{"player: no answer"} << 1;
+    QTest::newRow("a deadline after the answer is nothing") << "early ok late"
+                                                            << "Open" << QStringList{} << 1;
+    QTest::newRow("close while opening: the device is closed when it comes") << "early close ok"
+                                                                             << "Closed" << QStringList{} << 1;
+    QTest::newRow("close while opening, then wanted again") << "early close ensure ok"
+                                                            << "Open" << QStringList{} << 1;
+    QTest::newRow("close while opening from silence drops the hold") << "ensure ok silent wake close ok"
+                                                                     << "Closed" << QStringList{} << 2;
+    QTest::newRow("silence closes, a sound opens again") << "ensure ok silent wake ok"
+                                                         << "Open" << QStringList{} << 2;
+    QTest::newRow("F7 while closed for silence: one open, one device") << "ensure ok silent ensure wake ok"
+                                                                       << "Open" << QStringList{} << 2;
+    QTest::newRow("the watch stops with silence") << "ensure ok silent tick hush hush hush hush"
+                                                  << "IdleClosed" << QStringList{} << 1;
     QTest::newRow("a later failure is reported once, not told the player")
-        << "ensure ok silent wake fail wake fail wake late fail" << "IdleClosed"
-        << QStringList{again + "no server"} << 4;
+        << "ensure ok silent wake fail wake fail wake late fail"
+        << "IdleClosed" << QStringList{again + "no server"} << 4;
     QTest::newRow("a later failure is reported again after a device opened")
-        << "ensure ok silent wake fail wake ok silent wake fail" << "IdleClosed"
-        << QStringList{again + "no server", again + "no server"} << 4;
-    QTest::newRow("lost, then a play") << "ensure ok gone wake ok" << "Open" << QStringList{lost} << 2;
-    QTest::newRow("lost with music: back at the next tick") << "ensure ok music gone ok" << "Open"
-                                                            << QStringList{lost} << 2;
-    QTest::newRow("lost without music: nothing until a play") << "ensure ok gone tick" << "Lost"
-                                                              << QStringList{lost} << 1;
+        << "ensure ok silent wake fail wake ok silent wake fail"
+        << "IdleClosed" << QStringList{again + "no server", again + "no server"} << 4;
+    QTest::newRow("lost, then a play") << "ensure ok gone wake ok"
+                                       << "Open" << QStringList{lost} << 2;
+    QTest::newRow("lost with music: back at the next tick") << "ensure ok music gone ok"
+                                                            << "Open" << QStringList{lost} << 2;
+    QTest::newRow("lost without music: nothing until a play") << "ensure ok gone tick"
+                                                              << "Lost" << QStringList{lost} << 1;
     QTest::newRow("server restarted: tried at each tick while music should sound")
-        << "ensure ok music gone fail tick fail tick ok" << "Open" << QStringList{lost, again + "no server"} << 4;
-    QTest::newRow("lost twice is reported once") << "ensure ok gone wake ok gone wake ok" << "Open"
-                                                 << QStringList{lost} << 3;
-    QTest::newRow("four quiet ticks are a lost device") << "ensure ok tick hush hush hush hush" << "Lost"
-                                                        << QStringList{lost} << 1;
-    QTest::newRow("three are not") << "ensure ok tick hush hush hush" << "Open" << QStringList{} << 1;
+        << "ensure ok music gone fail tick fail tick ok"
+        << "Open" << QStringList{lost, again + "no server"} << 4;
+    QTest::newRow("lost twice is reported once") << "ensure ok gone wake ok gone wake ok"
+                                                 << "Open" << QStringList{lost} << 3;
+    QTest::newRow("four quiet ticks are a lost device") << "ensure ok tick hush hush hush hush"
+                                                        << "Lost" << QStringList{lost} << 1;
+    QTest::newRow("three are not") << "ensure ok tick hush hush hush"
+                                   << "Open" << QStringList{} << 1;
     QTest::newRow("a callback still running is no lost device")
-        << "ensure ok tick hush hush hush busy hush hush hush busy busy busy busy" << "Open" << QStringList{} << 1;
+        << "ensure ok tick hush hush hush busy hush hush hush busy busy busy busy"
+        << "Open" << QStringList{} << 1;
+    QTest::newRow("a file written slowly is no lost device") << "ensure ok file tick file file file file file file"
+                                                             << "Open" << QStringList{} << 1;
     QTest::newRow("a paused device is no lost device") << "ensure ok pause tick hush hush hush hush hush"
                                                        << "Open" << QStringList{} << 1;
     QTest::newRow("paused before the answer: taken paused") << "pause ensure ok tick hush hush hush hush"
                                                             << "Open" << QStringList{} << 1;
-    QTest::newRow("close while lost") << "ensure ok gone close" << "Closed" << QStringList{lost} << 1;
-    QTest::newRow("close while closed for silence") << "ensure ok silent close" << "Closed" << QStringList{} << 1;
+    QTest::newRow("close while lost") << "ensure ok gone close"
+                                      << "Closed" << QStringList{lost} << 1;
+    QTest::newRow("close while closed for silence") << "ensure ok silent close"
+                                                    << "Closed" << QStringList{} << 1;
 }
 
 void TestDeviceLife::sequences()
@@ -204,9 +217,12 @@ void TestDeviceLife::sequences()
         } else if (sound.watching) {  // a stopped watch does not tick
             if (event == "tick")
                 sound.callbackMs += 43;
-            life.watched({.stopped = event == "gone", .callbackMs = sound.callbackMs, .inCallback = event == "busy"});
+            life.watched({.stopped = event == "gone",
+                          .callbackMs = sound.callbackMs,
+                          .inCallback = event == "busy",
+                          .toServer = event != "file"});
         } else {
-            QVERIFY2(QStringList({"tick", "hush", "busy", "gone"}).contains(event), qPrintable(event));
+            QVERIFY2(QStringList({"tick", "hush", "busy", "file", "gone"}).contains(event), qPrintable(event));
         }
         QVERIFY2(sound.fault.isEmpty(), qPrintable(sound.fault + " at " + event));
         QVERIFY2(sound.devices.size() <= 1, qPrintable("two devices at " + event));

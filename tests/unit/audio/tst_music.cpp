@@ -305,6 +305,7 @@ void TestMusic::asFluidSynthPlaysIt()
     file.write(midi);
     file.close();
     const std::shared_ptr<audio::Voice> voice = audio::makeVoice(path);
+    voice->prepare();
     QTRY_VERIFY_WITH_TIMEOUT(voice->ready(), 20000);
     QVERIFY(!voice->failure());
     QCOMPARE(voice->lengthMs(), qint64(timing->lengthMs));

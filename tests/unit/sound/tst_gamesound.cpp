@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <dlfcn.h>
 
 using rules::cycle::TickOutcome;
 using Kind = rules::cycle::TickOutcome::Kind;
@@ -24,6 +25,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    // First: it looks whether this process has loaded FluidSynth yet.
+    void musicOffAtStart();
     void opening_data();
     void opening();
     void events_data();
@@ -107,6 +110,31 @@ void TestGameSound::openAll()
     sound_->started();
     QVERIFY(sound_->SoundReady);
     ops_.clear();
+}
+
+static bool fluidSynthLoaded()
+{
+    void* library = dlopen(ZINTRA_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (library)
+        dlclose(library);
+    return library != nullptr;
+}
+
+void TestGameSound::musicOffAtStart()
+{
+    // The settings say the music is off: the piece opens (its length is
+    // known) but the synthesizer is not loaded, nor FluidSynth, until the
+    // music is switched on.
+    sound_->MusicOn = 0;
+    openAll();
+    QVERIFY(sound_->mpMidi.isOpen());
+    QVERIFY(!sound_->mpMidi.isPreparing());
+    QVERIFY(!sound_->mpMidi.isReady());
+    QVERIFY(sound_->mpMidi.length() > 0);
+    QVERIFY(!fluidSynthLoaded());
+    sound_->musicSwitched();
+    QTRY_VERIFY_WITH_TIMEOUT(sound_->mpMidi.isReady(), 20000);
+    QVERIFY(fluidSynthLoaded());
 }
 
 void TestGameSound::opening_data()
