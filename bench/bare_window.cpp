@@ -1,9 +1,11 @@
 // The reference of bench/run.sh: a bare Qt window of the game window's size that
-// repaints a picture every 55 ms, as the game does while it runs, and quits on F10.
+// repaints a picture every 55 ms, as the game does while it runs, shows one
+// label in the game's fonts (regular and bold), and quits on F10.
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,13 @@ public:
         setFixedSize(257, 365);
         picture_ = QImage(251, 340, QImage::Format_RGB32);
         picture_.fill(QColor(0x1d, 0x26, 0x3d));
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(11);
+        label_.setFont(font);
+        font.setBold(true);
+        title_.setFont(font);
+        title_.setGeometry(3, 2, 251, 18);
+        label_.setGeometry(3, 345, 251, 18);
         connect(&timer_, &QTimer::timeout, this, [this] { update(); });
         timer_.start(55);
     }
@@ -33,6 +42,8 @@ protected:
     }
 
 private:
+    QLabel title_{QStringLiteral("Level 1"), this};
+    QLabel label_{QStringLiteral("Score: 0    Lines: 0"), this};
     QImage picture_;
     QTimer timer_;
 };
