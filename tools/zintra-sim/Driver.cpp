@@ -374,10 +374,11 @@ std::vector<Driver::Command> Driver::makeCommands()
         {"settle", 0, 0, "settle",
          [this](const Line&) -> Result {
              // The music loads on a background thread: events are handled
-             // until it is ready or its failure has been told (20 s at most).
+             // until it is ready, or its failure has been taken on the UI
+             // thread (the player closed, the box shown), 20 s at most.
              QDeadlineTimer deadline(20000);
              auto& music = session_->sound.mpMidi;
-             while (music.isPreparing() && !deadline.hasExpired())
+             while ((music.isPreparing() || (music.isOpen() && music.failure())) && !deadline.hasExpired())
                  QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
              QCoreApplication::processEvents();
              return std::nullopt;
