@@ -103,17 +103,19 @@ start_x() {
   start_wm openbox || fail "$WM_FAILURE"
 }
 
-# A private Xvfb on the first free display (XVFB_SCREEN: its size, 1024x768 unless set).
+# A private Xvfb on the first free display (XVFB_SCREEN: its size, 1024x768
+# unless set). The server picks the display itself (-displayfd) and tells it,
+# so that two test runs starting at once never take the same one.
 start_server() {
-  local n
-  for n in $(seq 91 140); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
-  done
-  export DISPLAY=:$n
+  local told
+  told=$(mktemp)
   # -noreset: the server does not reset when its last client (the xdpyinfo
   # probe below) leaves, which would refuse the window manager for a moment.
-  Xvfb "$DISPLAY" -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$told" >/dev/null 2>&1 &
   XVFB_PID=$!
+  wait_for 20 grep -q . "$told" || { rm -f "$told"; fail "Xvfb did not start"; }
+  export DISPLAY=:$(head -n 1 "$told")
+  rm -f "$told"
   wait_for 20 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
 }
 
