@@ -1,6 +1,10 @@
 // The reference of bench/run.sh: a bare Qt window of the game window's size that
 // repaints a picture every 55 ms, as the game does while it runs, shows one
-// label in the game's fonts (regular and bold), and quits on F10.
+// label in the game's fonts (regular and bold), and quits on F10. With
+// ZINTRA_FIRST_FRAME_STAMP set it stamps its first frame as the game does:
+// "frame window WALL_US CPU_US" on standard error, once the frame is drawn.
+
+#include "core/system/FirstFrameStamp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +38,12 @@ protected:
     {
         QPainter p(this);
         p.drawImage(3, 22, picture_);
+        // The frame is drawn and flushed as this event is handled: the stamp
+        // comes after it.
+        if (!painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, this, [] { sys::stampFirstFrame("window"); });
+        }
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -46,6 +56,7 @@ private:
     QLabel label_{QStringLiteral("Score: 0    Lines: 0"), this};
     QImage picture_;
     QTimer timer_;
+    bool painted_ = false;
 };
 
 int main(int argc, char** argv)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Start-up, memory, CPU and quit of the game beside a bare Qt window of the
+# Start-up (to the first frame, and to the main window's first frame, with the
+# UI thread's CPU until then), memory (with the music playing, and with the
+# music off at start), CPU and quit of the game beside a bare Qt window of the
 # same size (bench/bare_window.cpp), measured in one run under a private Xvfb
 # and openbox, on each sound server the desktops use, each with a null sink
 # (so the music really plays): PipeWire (with wireplumber and pipewire-pulse,
@@ -9,12 +11,14 @@
 # switches); and with the music off and a virtual controller
 # connected; whether the music reaches the sink (its loudness
 # there, with the music on and off); the server's spread over the runs and its
-# wake-ups a second, beside a plain stream of the same latency. Then how soon
+# wake-ups a second, beside a plain stream of the same latency (its cost to
+# the server and its own wake-ups). Then how soon
 # an effect starts
 # (bench_wake), with the device open and after silence has closed it. A
 # server that is not installed is skipped with a message. Prints medians of
 # RUNS warm runs (default 7) and the ratios game/reference. BENCH_GAME names
-# another build's game, to compare before and after a change.
+# another build's game (one that stamps its frames), to compare before and
+# after a change.
 # A benchmark: it prints figures and asserts nothing.
 #
 #   bench/run.sh [RUNS]
@@ -67,29 +71,39 @@ switches() {
 server_switches() { switches "${SERVER_PIDS[@]}"; }
 median() { sort -n | awk '{a[NR]=$1} END{print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-# Polls for the window every 10 ms (the tests' wait_for polls every 50 ms, too
-# coarse for a start-up of a tenth of a second).
-wait_window() {
-  local end=$(( ${EPOCHREALTIME/./} + 30000000 ))
-  until has_window "$1"; do
-    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
-    sleep 0.01
-  done
-}
-
 # measure PROGRAM TITLE [KEY]: one run, KEY pressed once the window is up
 # (F9: music off); with BENCH_PAD=1 a virtual controller is connected then
-# (through ZINTRA_PAD_FIFO). Prints "start_ms rss_kib cpu_pct server_pct
-# quit_ms server_wakeups_per_s wakeups_per_s"
+# (through ZINTRA_PAD_FIFO). The start is timed to the frames painted, which
+# both programs stamp on standard error (core/system/FirstFrameStamp.h): the
+# game its splash and then its game window, the reference its one window. The
+# stamps are waited for with the shell's own builtins, so that the waiting
+# costs the start nothing. Prints "painted_ms rss_kib cpu_pct server_pct
+# quit_ms server_wakeups_per_s wakeups_per_s ui_cpu_ms first_frame_ms":
+# painted_ms and ui_cpu_ms are the main window's first frame and the UI
+# thread's CPU time until then, first_frame_ms the program's first frame of
+# any window.
 measure() {
-  local program=$1 title=$2 key=${3:-} t0 t1 pid win before after pbefore pafter
-  rm -f pad; mkfifo pad
+  local program=$1 title=$2 key=${3:-} t0 pid win before after pbefore pafter lines line first="" stamp="" end
+  rm -f pad; mkfifo pad; : >stamp.log
   t0=${EPOCHREALTIME/./}
-  ZINTRA_PAD_FIFO=$PWD/pad "$program" >/dev/null 2>&1 &
+  ZINTRA_FIRST_FRAME_STAMP=1 ZINTRA_PAD_FIFO=$PWD/pad "$program" >/dev/null 2>stamp.log &
   pid=$!
-  wait_window "$title" || { echo "no window: $title" >&2; kill $pid; return 1; }
-  t1=${EPOCHREALTIME/./}
-  win=$(window_named "$title")
+  end=$(( t0 + 30000000 ))
+  while :; do
+    mapfile -t lines <stamp.log
+    for line in "${lines[@]}"; do
+      case $line in
+        "frame splash "*) first=${line#frame splash } ;;
+        "frame game "* | "frame window "*) stamp=${line#frame * } ;;
+      esac
+    done
+    [ -z "$stamp" ] || break
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || { echo "no first frame: $title" >&2; kill $pid; return 1; }
+    sleep 0.005
+  done
+  first=${first:-$stamp}
+  await_window 30 "$title" || { echo "no window: $title" >&2; kill $pid; return 1; }
+  win=$WINDOW
   # (A build that does not read the pipe would hold the write up for good.)
   [ -z "${BENCH_PAD:-}" ] || timeout 5 sh -c 'echo "pad connect 0" >pad' || echo "no controller connected" >&2
   if [ -n "$key" ]; then
@@ -106,28 +120,29 @@ measure() {
   xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   q0=${EPOCHREALTIME/./}
   xdotool key F10
-  local end=$(( ${EPOCHREALTIME/./} + 10000000 ))
+  end=$(( ${EPOCHREALTIME/./} + 10000000 ))
   while kill -0 "$pid" 2>/dev/null && [ "${EPOCHREALTIME/./}" -lt "$end" ]; do sleep 0.005; done
   q1=${EPOCHREALTIME/./}
   wait $pid 2>/dev/null || true
-  echo "$(( (t1 - t0) / 1000 )) $rss $(awk "BEGIN{print ($after-$before)*100/$ticks/10}") \
+  echo "$(( (${stamp% *} - t0) / 1000 )) $rss $(awk "BEGIN{print ($after-$before)*100/$ticks/10}") \
 $(awk "BEGIN{print ($pafter-$pbefore)*100/$ticks/10}") $(( (q1 - q0) / 1000 )) $(( (safter - sbefore) / 10 )) \
-$(( (wafter - wbefore) / 10 ))"
+$(( (wafter - wbefore) / 10 )) $(( ${stamp#* } / 1000 )) $(( (${first% *} - t0) / 1000 ))"
 }
 
 # measure_plain_stream: a plain stream of silence with the game's latency (its
 # 2048-frame buffer, 43 ms) from pacat, for 10 s; prints "server_pct
-# server_wakeups_per_s", the cost of any stream of that latency.
+# server_wakeups_per_s client_wakeups_per_s", the cost of any stream of that
+# latency, to the server and to the program that plays it.
 measure_plain_stream() {
-  local pid pbefore pafter sbefore safter
+  local pid pbefore pafter sbefore safter cbefore cafter
   pacat --latency-msec=43 --raw /dev/zero >/dev/null 2>&1 &
   pid=$!
   sleep 3
-  pbefore=$(server_ticks); sbefore=$(server_switches)
+  pbefore=$(server_ticks); sbefore=$(server_switches); cbefore=$(switches $pid)
   sleep 10
-  pafter=$(server_ticks); safter=$(server_switches)
+  pafter=$(server_ticks); safter=$(server_switches); cafter=$(switches $pid)
   kill $pid; wait $pid 2>/dev/null || true
-  echo "$(awk "BEGIN{print ($pafter-$pbefore)*100/$ticks/10}") $(( (safter - sbefore) / 10 ))"
+  echo "$(awk "BEGIN{print ($pafter-$pbefore)*100/$ticks/10}") $(( (safter - sbefore) / 10 )) $(( (cafter - cbefore) / 10 ))"
 }
 
 # measure_level10: the game playing at level 10 (a saved game resumed through
@@ -189,16 +204,17 @@ rm -f zintra.zin
 : >results.txt
 column_median() { awk -v c="$1" '{print $c}' "$2" | median; }
 # spread NAME COLUMN UNIT: the lowest, median and highest of the runs, the
-# game's beside the bare window's.
+# game's (game.txt, or the file GAME_RUNS names) beside the bare window's.
 spread() {
   local name=$1 c=$2 unit=$3 g b
-  g="$(awk -v c="$c" '{print $c}' game.txt | sort -n | head -n 1)/$(column_median "$c" game.txt)/$(awk -v c="$c" '{print $c}' game.txt | sort -n | tail -n 1)"
+  local runs=${GAME_RUNS:-game.txt}
+  g="$(awk -v c="$c" '{print $c}' "$runs" | sort -n | head -n 1)/$(column_median "$c" "$runs")/$(awk -v c="$c" '{print $c}' "$runs" | sort -n | tail -n 1)"
   b="$(awk -v c="$c" '{print $c}' bare.txt | sort -n | head -n 1)/$(column_median "$c" bare.txt)/$(awk -v c="$c" '{print $c}' bare.txt | sort -n | tail -n 1)"
   printf '%-38s %10s %s %10s %s\n' "$name" "$g" "$unit" "$b" "$unit"
 }
 row() {
   local name=$1 c=$2 unit=$3 g b
-  g=$(column_median "$c" game.txt); b=$(column_median "$c" bare.txt)
+  g=$(column_median "$c" "${GAME_RUNS:-game.txt}"); b=$(column_median "$c" bare.txt)
   printf '%-38s %10s %s %10s %s %8s\n' "$name" "$g" "$unit" "$b" "$unit" \
     "$(awk "BEGIN{ if ($b > 0) printf \"%.2fx\", $g/$b; else print \"-\" }")"
 }
@@ -212,14 +228,17 @@ bench() {
     stop_server
     return 0
   fi
-  : >game.txt; : >bare.txt; : >quiet.txt; : >pad.txt; : >level10.txt; : >plain.txt
+  : >game.txt; : >bare.txt; : >quiet.txt; : >offstart.txt; : >pad.txt; : >level10.txt; : >plain.txt
   measure "$GAME" "$TITLE" >/dev/null  # warm-up
   local level
   level=$(measure_level)
   for _ in $(seq 1 "$RUNS"); do
     measure "$GAME" "$TITLE" >>game.txt
     measure "$GAME" "$TITLE" F9 >>quiet.txt
-    rm -f zintra.zin  # F9 was saved: the next game starts with music again
+    # F9 was saved: this game starts with the music off; the next ones with it
+    # on again.
+    measure "$GAME" "$TITLE" >>offstart.txt
+    rm -f zintra.zin
     BENCH_PAD=1 measure "$GAME" "$TITLE" F9 >>pad.txt
     rm -f zintra.zin
     measure "$BUILD/bench/bench_bare_window" "Bare Qt window" >>bare.txt
@@ -230,10 +249,17 @@ bench() {
     echo
     echo "== $server (median of $RUNS runs)"
     printf '%-38s %12s %12s %8s\n' "" "game" "bare Qt" "ratio"
-    row "start -> main window mapped" 1 ms
+    row "start -> first frame (the splash)" 9 ms
+    spread "  lowest/median/highest" 9 ms
+    row "start -> main window's first frame" 1 ms
     spread "  lowest/median/highest" 1 ms
+    row "  the UI thread's CPU until then" 8 ms
+    spread "  lowest/median/highest" 8 ms
     row "memory (RSS), music playing" 2 KiB
     spread "  lowest/median/highest" 2 KiB
+    GAME_RUNS=offstart.txt row "memory (RSS), music off at start" 2 KiB
+    GAME_RUNS=offstart.txt spread "  lowest/median/highest" 2 KiB
+    GAME_RUNS=offstart.txt row "main window's frame, music off at start" 1 ms
     row "wake-ups at rest, music playing" 7 /s
     spread "  lowest/median/highest" 7 /s
     row "CPU at rest, music playing" 3 %
@@ -244,6 +270,7 @@ bench() {
     printf '%-38s %10s %s\n' "  the server's wake-ups" "$(column_median 6 game.txt)" /s
     printf '%-38s %10s %s\n' "  a plain 43 ms stream (pacat): server" "$(column_median 1 plain.txt)" %
     printf '%-38s %10s %s\n' "    its wake-ups" "$(column_median 2 plain.txt)" /s
+    printf '%-38s %10s %s\n' "    pacat's own wake-ups" "$(column_median 3 plain.txt)" /s
     printf '%-38s %10s %s %10s %s\n' "CPU at rest, music off (F9)" "$(column_median 3 quiet.txt)" % \
       "$(column_median 3 bare.txt)" %
     printf '%-38s %10s %s %10s %s\n' "  + the sound server" "$(column_median 4 quiet.txt)" % \
@@ -252,7 +279,7 @@ bench() {
     printf '%-38s %10s %s %10s %s\n' "  the game's wake-ups" "$(column_median 7 quiet.txt)" /s \
       "$(column_median 7 bare.txt)" /s
     printf '%-38s %10s %s\n' "  a controller connected: the game" "$(column_median 3 pad.txt)" %
-    printf '%-38s %10s %s\n' "    start -> main window mapped" "$(column_median 1 pad.txt)" ms
+    printf '%-38s %10s %s\n' "    start -> main window's frame" "$(column_median 1 pad.txt)" ms
     row "quit (F10 -> process gone)" 5 ms
     printf '%-38s %10s %s %10s %s\n' "  the slowest quit of the runs" "$(awk '{print $5}' game.txt | sort -n | tail -n 1)" ms \
       "$(awk '{print $5}' bare.txt | sort -n | tail -n 1)" ms

@@ -5,6 +5,7 @@
 #include "core/codec/Archive.h"
 #include "core/content/Members.h"
 #include "core/system/Files.h"
+#include "core/system/FirstFrameStamp.h"
 #include "core/system/IoError.h"
 #include "core/system/ProgramEnd.h"
 #include "core/system/Report.h"
@@ -54,6 +55,7 @@ Session::Session(desktop::Application& application)
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();
+    sys::stampFirstFrame("splash");
 
     application.setTitle(version::ProgramTitle);
     // The program's own icon for its task-bar entry, from the data archive. A

@@ -8,6 +8,7 @@
 #include "app/WorkingFolder.h"
 #include "audio/AudioEngine.h"
 #include "core/Version.h"
+#include "core/system/FirstFrameStamp.h"
 #include "core/system/ProgramEnd.h"
 #include "core/system/Report.h"
 #include "desktop/MessageBox.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv)
         application->afterFirstFrame(
             fmGame,
             [&application] {
+                sys::stampFirstFrame("game");
                 audio::AudioEngine::instance().releaseBackground();
                 application->gamepad().startSoon();
             },
