@@ -33,13 +33,6 @@ tap() {
   pad release 0 "$1"
   sleep 0.15
 }
-# hold BUTTON SECONDS: held long enough, the keyboard's repeat moves on.
-hold() {
-  pad press 0 "$1"
-  sleep "$2"
-  pad release 0 "$1"
-}
-
 # The glass: 8 x 16 cells of 18 pixels, from (4, 48) of the picture of
 # 251 x 340 that fills the window below the game's caption, inside its border.
 shoot() { import -window "$GAME" "$WORK/$1.png"; }
@@ -58,6 +51,27 @@ column_used() {
   done
   return 1
 }
+# figure_at COLUMN: a new shot ("moving") has a filled cell anywhere in the
+# column, the falling figure's among them (all sixteen read in one go).
+figure_at() {
+  local format="" row
+  shoot moving
+  for row in $(seq 0 15); do
+    format+="%[pixel:p{$((LEFT + 4 + $1 * 18 + 9)),$((TOP + 48 + row * 18 + 9))}]\n"
+  done
+  convert "$WORK/moving.png" -format "$format" info: | grep -qvxF "$EMPTY"
+}
+# landed SHOT COLUMN: a new shot has the column's bottom rows filled.
+landed() { shoot "$1" && column_used "$1" "$2"; }
+# still SHOT: the glass does not change in 1.5 s (two shots, SHOT1 and SHOT2,
+# the same); moving_on SHOT: a new shot differs from SHOT.
+still() {
+  shoot "${1}1"
+  sleep 1.5
+  shoot "${1}2"
+  compare -metric AE "$WORK/${1}1.png" "$WORK/${1}2.png" null: 2>/dev/null
+}
+moving_on() { shoot now && ! compare -metric AE "$WORK/$1.png" "$WORK/now.png" null: 2>/dev/null; }
 
 # The windows of the game shown now besides the game window.
 dialogs() {
@@ -113,37 +127,31 @@ shoot empty
 EMPTY=$(cell empty 3 15)
 
 # The first figure to the left wall with the D-pad held (the keyboard's
-# repeat), dropped with B; the next to the right wall with the stick.
-hold left 1.2
+# repeat: from the middle, one press moves it one cell), dropped with B; the
+# next to the right wall with the stick. Held until the figure is there, and
+# each drop waited for until it lies at the bottom: a busy machine moves it
+# later, not otherwise.
+pad press 0 left
+wait_for 20 figure_at 0 || fail "the D-pad held did not move the figure to the left wall"
+pad release 0 left
 tap b
-sleep 1.5
-shoot left
-column_used left 0 || fail "the figure moved left and dropped is not at the left wall"
+wait_for 10 landed left 0 || fail "the figure moved left and dropped is not at the left wall"
 column_used left 7 && fail "the figure moved left and dropped reached the right wall"
 pad axis 0 x 32767
-sleep 1.2
+wait_for 20 figure_at 7 || fail "the stick held did not move the figure to the right wall"
 pad axis 0 x 0
 tap b
-sleep 1.5
-shoot right
-column_used right 7 || fail "the figure moved right with the stick is not at the right wall"
+wait_for 10 landed right 7 || fail "the figure moved right with the stick is not at the right wall"
 import -window root "$SHOTS/gamepad-moved.png"
 
-# Back pauses: nothing falls; Back again resumes and it falls on.
+# Back pauses: nothing falls (a running game's figure falls a row in less
+# than 1.5 s); Back again resumes and it falls on.
 tap back
-sleep 0.3
-shoot paused1
-sleep 1.5
-shoot paused2
-compare -metric AE "$WORK/paused1.png" "$WORK/paused2.png" null: 2>/dev/null \
-  || fail "the glass changed while paused"
+wait_for 20 still paused || fail "the glass went on changing after Back"
 cmp -s "$WORK/paused1.png" "$WORK/right.png" && fail "Back did not show the paused glass"
 import -window root "$SHOTS/gamepad-paused.png"
 tap back
-sleep 1.5
-shoot resumed
-compare -metric AE "$WORK/paused2.png" "$WORK/resumed.png" null: 2>/dev/null \
-  && fail "the game did not resume after Back"
+wait_for 10 moving_on paused2 || fail "the game did not resume after Back"
 
 # To the end: Down drops as B does, and only moves the focus of a dialog that
 # has just opened.
