@@ -50,8 +50,11 @@ xdotool windowactivate --sync "$MAIN"
 grep -q deactivate "$LOG" && fail "the drag was taken for a deactivation"
 
 # A held key: repeated key-downs and one key-up.
+# Held until the server's auto-repeat has given three key-downs, however long
+# a busy machine takes.
+three_downs() { [ "$(grep -c "keydown 32" "$LOG")" -ge 3 ]; }
 xdotool keydown space
-sleep 1.2   # time for the server's auto-repeat
+wait_for 20 three_downs || { xdotool keyup space; fail "a held key gave no repeated key-downs"; }
 xdotool keyup space
 wait_for 5 grep -q "keyup 32" "$LOG" || fail "no key-up"
 downs=$(grep -c "keydown 32" "$LOG")
