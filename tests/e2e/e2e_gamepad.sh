@@ -39,9 +39,9 @@ shoot() { import -window "$GAME" "$WORK/$1.png"; }
 read -r WIDTH HEIGHT < <(window_size "$GAME")
 LEFT=$(((WIDTH - 251) / 2))
 TOP=$((HEIGHT - 340 - LEFT))
-cell() {
-  convert "$WORK/$1.png" -format "%[pixel:p{$((LEFT + 4 + $2 * 18 + 9)),$((TOP + 48 + $3 * 18 + 9))}]" info:
-}
+# centre COLUMN ROW: ImageMagick's escape for the colour at a cell's centre.
+centre() { echo "%[pixel:p{$((LEFT + 4 + $1 * 18 + 9)),$((TOP + 48 + $2 * 18 + 9))}]"; }
+cell() { convert "$WORK/$1.png" -format "$(centre "$2" "$3")" info:; }
 EMPTY=
 # column_used SHOT COLUMN: a cell of the column's bottom three rows is filled.
 column_used() {
@@ -57,7 +57,7 @@ figure_at() {
   local format="" row
   shoot moving
   for row in $(seq 0 15); do
-    format+="%[pixel:p{$((LEFT + 4 + $1 * 18 + 9)),$((TOP + 48 + row * 18 + 9))}]\n"
+    format+="$(centre "$1" "$row")\n"
   done
   convert "$WORK/moving.png" -format "$format" info: | grep -qvxF "$EMPTY"
 }
