@@ -168,6 +168,16 @@ void PaintBox::draw(const std::function<void(QPainter&)>& drawing)
     update();
 }
 
+void PaintBox::showPicture(const QImage& picture)
+{
+    if (batchPainter_ || picture.size() != size()) {
+        draw([&](QPainter& p) { p.drawImage(0, 0, picture); });
+        return;
+    }
+    surface_ = picture;
+    update();
+}
+
 PaintBox::Batch::Batch(PaintBox* box) : box_(box)
 {
     if (box_->batchPainter_)

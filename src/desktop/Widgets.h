@@ -68,6 +68,10 @@ public:
 
     // Draws onto the box's surface now.
     void draw(const std::function<void(QPainter&)>& drawing);
+    // Shows a picture of the box's own size as its surface, shared with the
+    // picture rather than copied until something is drawn over it; another
+    // size is drawn at the top left as draw() would.
+    void showPicture(const QImage& picture);
     // The surface as it stands (tests read pixels here).
     const QImage& surface() const { return surface_; }
     // Drops the surface so the next showing runs the paint handler again.

@@ -180,7 +180,7 @@ void TfmGame::drawGlass()
 
 void TfmGame::pbTitulPaint()
 {
-    pbTitul->draw([](QPainter& p) { p.drawImage(0, 0, TitlePicture); });
+    pbTitul->showPicture(TitlePicture);
 }
 
 void TfmGame::ShowNext()

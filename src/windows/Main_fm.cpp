@@ -14,6 +14,12 @@ TfmMain::TfmMain() : Form({desktop::Frame::Bare, false, false})
     pbMain->onPaint = [this] { pbMainPaint(); };
 }
 
+// The picture is the splash's alone: it goes with the splash.
+TfmMain::~TfmMain()
+{
+    SplashPicture = QImage();
+}
+
 void TfmMain::FormCreate()
 {
     setClientSize(263, 134);

@@ -13,6 +13,7 @@ class TfmMain : public desktop::Form {
     Q_OBJECT
 public:
     TfmMain();
+    ~TfmMain() override;
     void FormCreate() override;
 
     desktop::PaintBox* pbMain;

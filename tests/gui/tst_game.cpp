@@ -49,6 +49,7 @@ private slots:
     void deactivation();
     void pauseAndReset();
     void drawingPositions();
+    void titlePicture();
     void previewPositions_data();
     void previewPositions();
     void newGameDialog();
@@ -387,6 +388,18 @@ void TestGame::pauseAndReset()
     const auto out = run({"key Enter"});  // with no game, Enter opens the New game dialog
     QCOMPARE(out.value(0), QStringLiteral("window New game: "));
     QVERIFY(fmGame->GameState.GameOn);
+}
+
+// The game window's background is the title picture itself, shown on screen
+// unscaled, not a second copy of it.
+void TestGame::titlePicture()
+{
+    const QImage shown = fmGame->pbTitul->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& surface = fmGame->pbTitul->surface();
+    QCOMPARE(surface.size(), TitlePicture.size());
+    QCOMPARE(surface.constBits(), TitlePicture.constBits());
+    for (QPoint p : {QPoint(0, 0), QPoint(125, 170), QPoint(250, 339)})
+        QCOMPARE(shown.pixel(p), TitlePicture.pixel(p));
 }
 
 void TestGame::drawingPositions()
