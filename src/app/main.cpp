@@ -77,6 +77,11 @@ int main(int argc, char** argv)
     // the background jobs, Qt's and SDL's) share one more instead of taking
     // one each: about 1.2 MiB less resident at start. Set before any thread.
     mallopt(M_ARENA_MAX, 2);
+    // Blocks from 128 KiB up are mapped on their own and go back to the
+    // system when freed. Left to itself, glibc raises that size to the largest
+    // block freed so far (the soundfont's cut, a picture), and the blocks
+    // freed below it afterwards stay resident: about 0.4 MiB at rest.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     // A file size limit (ulimit -f) makes a write past it fail with "File too
     // large", which the game reports; the signal would kill it instead,

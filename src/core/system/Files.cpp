@@ -4,6 +4,7 @@
 #include "core/system/Seams.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -129,7 +130,10 @@ QByteArray readFileHead(const QString& fileName, qint64 maxBytes)
     QFile file(fileName);
     openRegularFile(file);
     checkFileFault(FileOp::ReadData, fileName);
-    QByteArray bytes = file.read(maxBytes);
+    // No more than the file holds: QIODevice::read allocates all it is asked
+    // for and keeps it, and each freed block of megabytes raises the size
+    // below which the allocator keeps freed memory instead of returning it.
+    QByteArray bytes = file.read(std::min(maxBytes, file.size()));
     if (file.error() != QFileDevice::NoError)
         throw IoError(file.errorString(), fileName);
     return bytes;
