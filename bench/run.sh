@@ -85,8 +85,12 @@ median() { sort -n | awk '{a[NR]=$1} END{print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]
 measure() {
   local program=$1 title=$2 key=${3:-} t0 pid win before after pbefore pafter lines line first="" stamp="" end
   rm -f pad; mkfifo pad; : >stamp.log
+  # The controller's script pipe only for the run that uses it: the game
+  # reads it on a thread of its own, which a player's game does not have.
+  local padpipe=()
+  [ -z "${BENCH_PAD:-}" ] || padpipe=("ZINTRA_PAD_FIFO=$PWD/pad")
   t0=${EPOCHREALTIME/./}
-  ZINTRA_FIRST_FRAME_STAMP=1 ZINTRA_PAD_FIFO=$PWD/pad "$program" >/dev/null 2>stamp.log &
+  env ZINTRA_FIRST_FRAME_STAMP=1 "${padpipe[@]}" "$program" >/dev/null 2>stamp.log &
   pid=$!
   end=$(( t0 + 30000000 ))
   while :; do
