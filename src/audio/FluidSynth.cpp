@@ -31,6 +31,7 @@ const Fluid* fluid()
             loadFailure = QStringLiteral("%1 lacks a function the music needs").arg(ZINTRA_FLUIDSYNTH_LIBRARY);
             return nullptr;
         }
+        api.omp_set_num_threads = reinterpret_cast<void (*)(int)>(dlsym(library, "omp_set_num_threads"));
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             api.fluid_set_log_function(level, nullptr, nullptr);
         // The synthesizer renders into our mixer and needs none of its own

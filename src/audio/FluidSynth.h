@@ -45,6 +45,9 @@ struct Fluid {
 #define ZINTRA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
     ZINTRA_FLUID_FUNCTIONS(ZINTRA_FLUID_MEMBER)
 #undef ZINTRA_FLUID_MEMBER
+    // The OpenMP runtime's, when the library was built with one (it loads
+    // a font's samples in parallel); null otherwise.
+    void (*omp_set_num_threads)(int) = nullptr;
 };
 
 // The library's functions, or nothing when it cannot be loaded (the reason in

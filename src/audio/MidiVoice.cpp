@@ -128,6 +128,11 @@ std::optional<QString> load(Handover& handover, const QString& font, const QByte
     loaded->synth.reset(f->new_fluid_synth(settings));
     if (!loaded->synth)
         return QStringLiteral("The synthesizer cannot start: not enough memory");
+    // A cut font is loaded whole, which the library does in parallel with a
+    // thread for each core that then stays for good; one piece's few samples
+    // need none of them. Set for this thread, the one that loads fonts.
+    if (f->omp_set_num_threads)
+        f->omp_set_num_threads(1);
     bool fontLoaded = false;
     if (loaded->synth && cut) {
         fluid_sfloader_t* loader = f->new_fluid_defsfloader(settings);

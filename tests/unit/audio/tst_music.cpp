@@ -18,10 +18,13 @@
 #include "audio/Voices.h"
 #include "core/codec/MidiFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <fluidsynth.h>
@@ -212,6 +215,7 @@ class TestMusic : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void theLoadLeavesNoThreads();
     void asFluidSynthPlaysIt_data();
     void asFluidSynthPlaysIt();
 
@@ -225,6 +229,34 @@ void TestMusic::initTestCase()
         fluid_set_log_function(level, nullptr, nullptr);
     if (audio::soundFontPath().isEmpty())
         QSKIP("no General MIDI soundfont installed");
+}
+
+static int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A piece's load runs on the background thread and leaves nothing behind
+// there: the library loads a whole font with a thread for each core, which
+// then stay to the end.
+void TestMusic::theLoadLeavesNoThreads()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("one core: nothing is loaded in parallel");
+    std::atomic<bool> started{false};
+    audio::AudioEngine::instance().inBackground([&] { started = true; });
+    QTRY_VERIFY(started.load());
+    const int before = threadCount();
+    const QString path = dir_.filePath(QStringLiteral("threads.mid"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(generator::backgroundMusic());
+    file.close();
+    const std::shared_ptr<audio::Voice> voice = audio::makeVoice(path);
+    voice->prepare();
+    QTRY_VERIFY_WITH_TIMEOUT(voice->ready(), 20000);
+    QVERIFY(!voice->failure());
+    QCOMPARE(threadCount(), before);
 }
 
 void TestMusic::asFluidSynthPlaysIt_data()
