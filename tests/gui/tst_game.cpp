@@ -20,6 +20,7 @@
 #include "windows/Table_fm.h"
 
 #include <QScreen>
+#include <SDL.h>
 
 class TestGame : public QObject {
     Q_OBJECT
@@ -106,6 +107,39 @@ QString windowsIn(const QStringList& output)
             captions << line.mid(7).section(QLatin1Char(':'), 0, 0);
     return captions.isEmpty() ? QStringLiteral("no window") : captions.join(QStringLiteral(", "));
 }
+
+// Sees SDL's releases of the Guide button from its making to its end. SDL
+// holds a release of Guide back until a quarter second after the press (so
+// that a program polling slowly still sees the press), and until then takes
+// another press for the same one.
+class GuideReleases {
+public:
+    GuideReleases() { SDL_AddEventWatch(watch, &seen_); }
+    ~GuideReleases() { SDL_DelEventWatch(watch, &seen_); }
+    GuideReleases(const GuideReleases&) = delete;
+    GuideReleases& operator=(const GuideReleases&) = delete;
+
+    // The game's controllers polled until SDL has let a release through.
+    bool await()
+    {
+        auto& gamepad = desktop::Application::instance()->gamepad();
+        return QTest::qWaitFor(
+            [&] {
+                gamepad.poll();
+                return seen_ > 0;
+            },
+            10000);
+    }
+
+private:
+    static int watch(void* seen, SDL_Event* event)
+    {
+        if (event->type == SDL_CONTROLLERBUTTONUP && event->cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE)
+            ++*static_cast<int*>(seen);
+        return 1;
+    }
+    int seen_ = 0;
+};
 
 }  // namespace
 
@@ -553,13 +587,11 @@ void TestGame::playedFromAController()
     QVERIFY(!fmGame->GameState.Paused);
     // Guide is the boss key, and with no task bar to click, also what brings
     // the game back.
+    GuideReleases guideReleases;
     QVERIFY(!driver_->run("pad press 0 guide"));
     QVERIFY(!driver_->run("pad release 0 guide"));
     QVERIFY(desktop::Application::instance()->isMinimized());
-    // SDL holds back a release of the Guide button that comes sooner than
-    // 200 ms after its press, so that a program polling slowly still sees it.
-    QTest::qWait(250);
-    desktop::Application::instance()->gamepad().poll();
+    QVERIFY(guideReleases.await());
     QVERIFY(!driver_->run("pad press 0 guide"));
     QVERIFY(!driver_->run("pad release 0 guide"));
     QVERIFY(!desktop::Application::instance()->isMinimized());
