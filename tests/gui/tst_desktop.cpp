@@ -329,11 +329,11 @@ void TestDesktop::aMinimisedDialogTakesTheGame()
     bool gameWent = false, gameCame = false;
     helper.formAnswers.push_back([&](desktop::Form*) {
         fmAbout->setWindowState(fmAbout->windowState() | Qt::WindowMinimized);
-        QTest::qWait(20);
-        gameWent = app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized);
+        gameWent =
+            QTest::qWaitFor([&] { return app->isMinimized() && (fmGame->windowState() & Qt::WindowMinimized); }, 10000);
         fmAbout->setWindowState(fmAbout->windowState() & ~Qt::WindowMinimized);
-        QTest::qWait(20);
-        gameCame = !app->isMinimized() && !(fmGame->windowState() & Qt::WindowMinimized);
+        gameCame = QTest::qWaitFor(
+            [&] { return !app->isMinimized() && !(fmGame->windowState() & Qt::WindowMinimized); }, 10000);
         fmAbout->bbClose->click();
     });
     QVERIFY(!driver_->run("key F1"));

@@ -20,6 +20,7 @@
 #include "windows/Table_fm.h"
 
 #include <QScreen>
+#include <QWindow>
 #include <SDL.h>
 
 class TestGame : public QObject {
@@ -107,6 +108,28 @@ QString windowsIn(const QStringList& output)
             captions << line.mid(7).section(QLatin1Char(':'), 0, 0);
     return captions.isEmpty() ? QStringLiteral("no window") : captions.join(QStringLiteral(", "));
 }
+
+// Counts the platform's reports of a window's state. The offscreen platform,
+// like a window manager, tells a window's new state back a moment after it
+// was set; a report that comes after a later change would undo that change.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow* window) : window_(window) { window_->installEventFilter(this); }
+    ~StateReports() override { window_->removeEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            ++count_;
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    int count_ = 0;
+};
 
 // Sees SDL's releases of the Guide button from its making to its end. SDL
 // holds a release of Guide back until a quarter second after the press (so
@@ -661,11 +684,11 @@ void TestGame::controllerByGameState()
     startGame(1, 0);
     if (state.contains(QLatin1String("paused")) || state == QLatin1String("paused"))
         run({"key F5"});
-    // The offscreen platform tells a window's state back a moment after it
-    // changed; the hide is let settle before the press.
+    // The hide is told back before the press.
     if (state.startsWith(QLatin1String("hidden"))) {
+        StateReports reports(fmGame->windowHandle());
         run({"key Backspace"});
-        QTest::qWait(50);
+        QTRY_VERIFY(reports.count() > 0);
     }
     if (state == QLatin1String("another program active"))
         run({"deactivate"});
@@ -692,14 +715,20 @@ void TestGame::controllerByGameState()
         QCOMPARE(open, 1);
     } else {
         output_.clear();
+        const bool hidden = app->isMinimized();
+        StateReports reports(fmGame->windowHandle());
         tap(button);
         seen = gameSeen() + QStringLiteral("; ") + windowsIn(output_);
+        // A game hidden or brought back by the press is told so before the
+        // next row begins.
+        if (app->isMinimized() != hidden)
+            QTRY_VERIFY(reports.count() > 0);
     }
     QVERIFY(!driver_->run("pad disconnect 0"));
-    QTest::qWait(50);
     if (app->isMinimized()) {
+        StateReports reports(fmGame->windowHandle());
         app->restore();
-        QTest::qWait(50);
+        QTRY_VERIFY(reports.count() > 0);
     }
     if (!app->isActive())
         QVERIFY(!driver_->run("activate"));
