@@ -109,7 +109,9 @@ QIcon readIconFile(const QString& fileName)
         return QIcon();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // The icon plugin alone, not every image plugin asked about it first.
     QImageReader reader(&buffer, "ico");
+    reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     QIcon icon;
     const int count = std::max(1, reader.imageCount());

@@ -3,6 +3,7 @@
 #include "core/codec/Archive.h"
 #include "core/content/Members.h"
 #include "core/system/IoError.h"
+#include "windows/Pictures.h"
 
 #include <QPainter>
 
@@ -27,7 +28,8 @@ void TfmMain::FormCreate()
     SplashPicture = QImage();
     pbMain->invalidate();
     const QString file = ExpandFile(content::member::Splash);
-    if (!SplashPicture.load(file))
+    SplashPicture = windows::pictures::readBitmap(file);
+    if (SplashPicture.isNull())
         throw sys::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(content::member::Splash), file);
 }
 

@@ -6,17 +6,28 @@
 #include "desktop/EventBoundary.h"
 
 #include <QColor>
+#include <QImageReader>
 
 std::array<QImage, 9> CellPictures;
 QImage TitlePicture;
 QImage Top10Picture;
 QImage FlagPicture;
 
+QImage windows::pictures::readBitmap(const QString& file)
+{
+    // Read by Qt's own bitmap reader alone: left to find the format itself,
+    // Qt first loads every image plugin installed (JPEG and GIF here, a dozen
+    // more on many desktops) to ask each whether it reads the file.
+    QImageReader reader(file, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 static QImage loadPicture(const QString& member)
 {
     const QString file = ExpandFile(member);
-    QImage image;
-    if (!image.load(file))
+    const QImage image = windows::pictures::readBitmap(file);
+    if (image.isNull())
         throw sys::IoError(QStringLiteral("Bitmap image is not valid (%1)").arg(member), file);
     return image.convertToFormat(QImage::Format_RGB32);
 }

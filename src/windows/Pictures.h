@@ -19,4 +19,8 @@ extern QImage FlagPicture;
 // replaced by a plain picture of its size.
 namespace windows::pictures {
 void loadAll();
+
+// One picture file of the archive, a Windows bitmap, or a null picture when
+// it is none.
+QImage readBitmap(const QString& file);
 }  // namespace windows::pictures

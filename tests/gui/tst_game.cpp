@@ -52,6 +52,7 @@ private slots:
     void pauseAndReset();
     void drawingPositions();
     void titlePicture();
+    void noImagePluginsButTheIcons();
     void previewPositions_data();
     void previewPositions();
     void newGameDialog();
@@ -457,6 +458,21 @@ void TestGame::titlePicture()
     QCOMPARE(surface.constBits(), TitlePicture.constBits());
     for (QPoint p : {QPoint(0, 0), QPoint(125, 170), QPoint(250, 339)})
         QCOMPARE(shown.pixel(p), TitlePicture.pixel(p));
+}
+
+// The pictures are bitmaps read by Qt's own reader: of the image plugins
+// installed, only the icon's is loaded.
+void TestGame::noImagePluginsButTheIcons()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (const qsizetype at = line.indexOf("/imageformats/"); at >= 0)
+            plugins << QString::fromLocal8Bit(line.mid(at + 14));
+    plugins.removeDuplicates();
+    plugins.removeAll(QStringLiteral("libqico.so"));
+    QCOMPARE(plugins, QStringList());
 }
 
 void TestGame::drawingPositions()
