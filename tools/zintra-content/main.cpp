@@ -21,9 +21,13 @@ int main(int argc, char** argv)
         return generator::contactSheet().save(args[1], "PNG") ? 0 : 1;
     if (args.size() == 3 && args[0] == "--icon" && args[2].toInt() >= 16)
         return generator::iconPicture(args[2].toInt()).save(args[1], "PNG") ? 0 : 1;
-    if (args.size() != 1) {
-        std::fputs("usage: zintra-content <folder> | --sheet <file.png> | --icon <file.png> <size>\n", stderr);
-        return 2;
+    // A lone option is no folder: --help asks for the usage, anything else
+    // is a mistake, and neither may become a folder of that name.
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
+        const bool asked = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+        std::fputs("usage: zintra-content <folder> | --sheet <file.png> | --icon <file.png> <size>\n",
+                   asked ? stdout : stderr);
+        return asked ? 0 : 2;
     }
     const QDir dir(args[0]);
     if (!QDir().mkpath(dir.path())) {
