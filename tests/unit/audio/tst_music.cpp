@@ -248,10 +248,7 @@ void TestMusic::theLoadLeavesNoThreads()
     QTRY_VERIFY(started.load());
     const int before = threadCount();
     const QString path = dir_.filePath(QStringLiteral("threads.mid"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(generator::backgroundMusic());
-    file.close();
+    fixtures::writeFile(path, generator::backgroundMusic());
     const std::shared_ptr<audio::Voice> voice = audio::makeVoice(path);
     voice->prepare();
     QTRY_VERIFY_WITH_TIMEOUT(voice->ready(), 20000);
@@ -332,10 +329,7 @@ void TestMusic::asFluidSynthPlaysIt()
              qPrintable(QStringLiteral("%1 ticks against %2").arg(timing->totalTicks).arg(reference.totalTicks)));
 
     const QString path = dir_.filePath(QStringLiteral("%1.mid").arg(QTest::currentDataTag()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(midi);
-    file.close();
+    fixtures::writeFile(path, midi);
     const std::shared_ptr<audio::Voice> voice = audio::makeVoice(path);
     voice->prepare();
     QTRY_VERIFY_WITH_TIMEOUT(voice->ready(), 20000);
