@@ -141,7 +141,9 @@ elif command -v gnome-shell >/dev/null; then
     xdotool mousemove $((bx + 252)) $((by + 103)) click 1  # Browse
     sleep 5; shot gnome-boss-browse
     xdotool key Escape; sleep 1
-    xdotool windowactivate --sync "$BOSS" key Escape; sleep 1
+    # Boss options takes no Escape: closed with its Ok button.
+    xdotool mousemove $((bx + 238)) $((by + 137)) click 1
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Boss options\$'" || fail "Boss options stayed open"
     restart_disguised
     shot gnome-disguised
     xdotool key super; sleep 2.5; shot gnome-disguised-overview; xdotool key Escape; sleep 1
